@@ -1,0 +1,82 @@
+#include "unicode.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "error.hpp"
+#include "utils.hpp"
+
+namespace citeforge {
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string to_utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+icu::UnicodeString from_utf8(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string normalize(std::string_view text, const icu::Normalizer2* (*instance)(UErrorCode&)) {
+  if (is_ascii(text)) return std::string(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = instance(status);
+  if (U_FAILURE(status)) internal_error("ICU normaliser unavailable");
+  icu::UnicodeString result = normalizer->normalize(from_utf8(text), status);
+  if (U_FAILURE(status)) internal_error("ICU normalisation failed");
+  return to_utf8(result);
+}
+
+}  // namespace
+
+std::string to_lower_full(std::string_view text) {
+  if (is_ascii(text)) return ascii_lowercase(text);
+  icu::UnicodeString s = from_utf8(text);
+  s.toLower(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string to_upper_full(std::string_view text) {
+  if (is_ascii(text)) return ascii_uppercase(text);
+  icu::UnicodeString s = from_utf8(text);
+  s.toUpper(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string to_nfc(std::string_view text) { return normalize(text, &icu::Normalizer2::getNFCInstance); }
+std::string to_nfd(std::string_view text) { return normalize(text, &icu::Normalizer2::getNFDInstance); }
+
+bool is_alphabetic(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ALPHABETIC); }
+bool is_alphanumeric(char32_t cp) {
+  return is_alphabetic(cp) || u_charType(static_cast<UChar32>(cp)) == U_DECIMAL_DIGIT_NUMBER;
+}
+bool is_lowercase(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_LOWERCASE); }
+bool is_uppercase(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_UPPERCASE); }
+
+bool has_uppercase(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b >= 'A' && b <= 'Z') return true;
+      ++i;
+      continue;
+    }
+    const DecodedChar d = decode_utf8(text, i);
+    if (is_uppercase(d.cp)) return true;
+    i += d.length;
+  }
+  return false;
+}
+
+}  // namespace citeforge

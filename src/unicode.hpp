@@ -1,0 +1,25 @@
+// Unicode services over UTF-8 text, backed by ICU: case mapping, normalisation
+// and character properties. ASCII-only input takes fast paths that do not
+// touch ICU, so most bibliography text never pays for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace citeforge {
+
+// Full (context-free, root locale) lower- and upper-casing.
+[[nodiscard]] std::string to_lower_full(std::string_view text);
+[[nodiscard]] std::string to_upper_full(std::string_view text);
+// Canonical composition (NFC) and decomposition (NFD).
+[[nodiscard]] std::string to_nfc(std::string_view text);
+[[nodiscard]] std::string to_nfd(std::string_view text);
+
+[[nodiscard]] bool is_alphabetic(char32_t cp);
+[[nodiscard]] bool is_alphanumeric(char32_t cp);  // Alphabetic or Nd
+[[nodiscard]] bool is_lowercase(char32_t cp);     // the Lowercase property
+[[nodiscard]] bool is_uppercase(char32_t cp);     // the Uppercase property
+// Whether any character of `text` has the Uppercase property.
+[[nodiscard]] bool has_uppercase(std::string_view text);
+
+}  // namespace citeforge

@@ -1,0 +1,63 @@
+// Small text helpers shared by every unit: trimming, ASCII case, UTF-8 walking.
+// All functions are pure; views returned point into the argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace citeforge {
+
+// Space, tab, line feed, vertical tab, form feed, carriage return.
+[[nodiscard]] constexpr bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+[[nodiscard]] constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] constexpr bool is_ascii_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+[[nodiscard]] constexpr char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+[[nodiscard]] constexpr char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+[[nodiscard]] std::string ascii_lowercase(std::string_view text);
+[[nodiscard]] std::string ascii_uppercase(std::string_view text);
+[[nodiscard]] bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+[[nodiscard]] bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
+
+// Trims ASCII white space (see `is_ascii_space`).
+[[nodiscard]] std::string_view trim_ascii(std::string_view text);
+// Trims characters with the Unicode White_Space property.
+[[nodiscard]] std::string_view trim_unicode(std::string_view text);
+[[nodiscard]] std::string_view trim_unicode_end(std::string_view text);
+
+// Whether `cp` has the Unicode White_Space property.
+[[nodiscard]] bool is_unicode_space(char32_t cp);
+
+// Decodes the UTF-8 character at `pos` of valid UTF-8 `text`; returns the code
+// point and its length in bytes. Invalid bytes decode as U+FFFD of length 1.
+struct DecodedChar {
+  char32_t cp;
+  std::size_t length;
+};
+[[nodiscard]] DecodedChar decode_utf8(std::string_view text, std::size_t pos);
+// Appends the UTF-8 encoding of `cp`.
+void append_utf8(std::string& out, char32_t cp);
+// Whether `text` is well-formed UTF-8.
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+// Whether `pos` (<= size) starts a character of UTF-8 `text`.
+[[nodiscard]] constexpr bool is_char_boundary(std::string_view text, std::size_t pos) {
+  return pos == text.size() ||
+         (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80);
+}
+
+// Parses an unsigned decimal number with an optional leading "+" (no sign, no
+// blanks otherwise); nothing on overflow or any other character.
+[[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text);
+
+}  // namespace citeforge

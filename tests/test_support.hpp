@@ -1,0 +1,59 @@
+// Helpers shared by the tests: temporary directories, file contents, running
+// the citeforge binary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace citeforge::testing {
+
+// A fresh directory under the system temporary directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Names of the entries in the directory, sorted.
+  [[nodiscard]] std::vector<std::string> file_names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Changes the working directory for the lifetime of the object.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::filesystem::path& dir);
+  ~CurrentDir();
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// The outcome of running the citeforge binary.
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built citeforge with `args` in `cwd`, feeding `stdin_text`.
+[[nodiscard]] RunResult run_citeforge(const std::vector<std::string>& args,
+                                      const std::filesystem::path& cwd,
+                                      std::string_view stdin_text = {});
+
+// Files of the shared corpus of real bibliographies (*.bib), sorted.
+[[nodiscard]] std::vector<std::filesystem::path> corpus_files();
+
+}  // namespace citeforge::testing
+
+namespace citeforge {
+void write_text(const std::filesystem::path& path, std::string_view text);
+[[nodiscard]] std::string read_text(const std::filesystem::path& path);
+}  // namespace citeforge
