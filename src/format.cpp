@@ -1,0 +1,187 @@
+#include "format.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/bib_reader.hpp"
+#include "layout.hpp"
+#include "unicode.hpp"
+#include "utils.hpp"
+
+namespace citeforge {
+namespace {
+
+// Removes trailing white space from every line and keeps at most one empty
+// line in a row. Most gaps are a few newlines, which come back unchanged.
+void append_normalized_gap(std::string& out, std::string_view gap) {
+  const std::size_t out_start = out.size();
+  std::size_t pos = 0;
+  while (pos < gap.size()) {
+    const std::size_t nl = gap.find('\n', pos);
+    const std::size_t line_end = nl == std::string_view::npos ? gap.size() : nl;
+    out.append(trim_unicode_end(gap.substr(pos, line_end - pos)));
+    if (nl == std::string_view::npos) break;
+    // A third newline in a row (counting what this gap wrote) is dropped.
+    const std::size_t written = out.size() - out_start;
+    if (!(written >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n')) out += '\n';
+    pos = nl + 1;
+  }
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// A quoted value with no other double quote inside reads the same in braces.
+bool is_simple_quoted(std::string_view value) {
+  return value.size() >= 2 && value.front() == '"' && value.back() == '"' &&
+         value.substr(1, value.size() - 2).find('"') == std::string_view::npos;
+}
+
+// Orders the fields of one entry by the configured field order.
+void order_fields(std::vector<const RawField*>& fields, FieldOrder order) {
+  switch (order) {
+    case FieldOrder::Unchanged:
+      return;
+    case FieldOrder::Standard:
+      std::stable_sort(fields.begin(), fields.end(), [](const RawField* a, const RawField* b) {
+        return standard_field_rank(a->name) < standard_field_rank(b->name);
+      });
+      return;
+    case FieldOrder::Alphabetical: {
+      std::vector<std::pair<std::string, const RawField*>> keyed;
+      keyed.reserve(fields.size());
+      for (const RawField* f : fields) keyed.emplace_back(to_lower_full(f->name), f);
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < keyed.size(); ++i) fields[i] = keyed[i].second;
+      return;
+    }
+  }
+}
+
+void append_entry(std::string& out, std::string_view source, const RawEntry& entry,
+                  const FormatConfig& config, std::vector<const RawField*>& fields) {
+  out += '@';
+  out += apply_keyword_case(entry.kind, config.keyword_case);
+  out += '{';
+  out += entry.key;
+  out += ",\n";
+
+  fields.clear();
+  std::size_t longest = 0;
+  for (const RawField& field : entry.fields) {
+    fields.push_back(&field);
+    longest = std::max(longest, field.name.size());
+  }
+  order_fields(fields, config.field_order);
+
+  for (const RawField* field : fields) {
+    out += config.indentation;
+    out += apply_keyword_case(field->name, config.keyword_case);
+    if (config.align_values) {
+      out.append(longest + 1 - field->name.size(), ' ');
+    } else {
+      out += ' ';
+    }
+    out += "= ";
+    const std::string_view value =
+        trim_unicode(source.substr(field->value_span.start, field->value_span.size()));
+    if (is_simple_quoted(value)) {
+      out += '{';
+      out += value.substr(1, value.size() - 2);
+      out += '}';
+    } else {
+      out += value;
+    }
+    out += ",\n";
+  }
+  out += '}';
+}
+
+// Compares what is written with the source instead of keeping a copy, so that
+// `format --check` needs no memory for the formatted text.
+class CompareSink final : public ByteSink {
+ public:
+  explicit CompareSink(std::string_view expected) : expected_(expected) {}
+  bool write(std::string_view bytes) override {
+    if (differs_) return true;
+    if (expected_.substr(pos_, bytes.size()) != bytes) {
+      differs_ = true;
+    } else {
+      pos_ += bytes.size();
+    }
+    return true;
+  }
+  [[nodiscard]] bool differs() const { return differs_ || pos_ != expected_.size(); }
+
+ private:
+  std::string_view expected_;
+  std::size_t pos_ = 0;
+  bool differs_ = false;
+};
+
+}  // namespace
+
+bool format_text(std::string_view source, const RawBibliography& raw, const FormatConfig& config,
+                 ByteSink& sink) {
+  // Output is collected in chunks of about this size before it goes to the sink.
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string chunk;
+  chunk.reserve(kChunk * 2);
+  std::vector<const RawField*> fields;
+  std::size_t cursor = 0;
+  bool first = true;
+  for (const RawEntry& entry : raw.entries) {
+    const std::size_t gap_start = chunk.size();
+    append_normalized_gap(chunk, source.substr(cursor, entry.span.start - cursor));
+    if (!first) {
+      const std::string_view gap(chunk.data() + gap_start, chunk.size() - gap_start);
+      if (!ends_with(gap, "\n\n")) chunk += ends_with(gap, "\n") ? "\n" : "\n\n";
+    }
+    first = false;
+    append_entry(chunk, source, entry, config, fields);
+    cursor = entry.span.end;
+    if (chunk.size() >= kChunk) {
+      if (!sink.write(chunk)) return false;
+      chunk.clear();
+    }
+  }
+  const std::size_t tail_start = chunk.size();
+  append_normalized_gap(chunk, source.substr(cursor));
+  if (!ends_with(std::string_view(chunk).substr(tail_start), "\n")) chunk += '\n';
+  return sink.write(chunk);
+}
+
+Result<int> run_format_command(const std::filesystem::path& input, bool check,
+                               const ConfigLayers& base, CommandIo /*io*/) {
+  auto text = read_bib_file(input);
+  if (!text) return std::unexpected(std::move(text.error()));
+  // The temporary file exists before any output is produced, so that a
+  // read-only working directory fails before work is done.
+  std::optional<WorkingDirTempFile> temp;
+  if (!check) {
+    auto created = WorkingDirTempFile::create();
+    if (!created) return std::unexpected(std::move(created.error()));
+    temp.emplace(std::move(*created));
+  }
+  auto config = file_config(base, *text);
+  if (!config) return std::unexpected(std::move(config.error()));
+  auto raw = parse_raw(*text);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+
+  if (check) {
+    CompareSink compare(*text);
+    (void)format_text(*text, *raw, config->format, compare);
+    return compare.differs() ? 1 : 0;
+  }
+  // A failed write is remembered by the file's sink and reported by commit.
+  (void)format_text(*text, *raw, config->format, temp->sink());
+  if (auto committed = temp->commit(input); !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  return 0;
+}
+
+}  // namespace citeforge
