@@ -14,12 +14,14 @@
 namespace citeforge {
 
 // The 31 field kinds plus `Unknown`, in enumeration order.
+// clang-format off
 enum class FieldKind : std::uint8_t {
   Authors, Editors, Title, Subtitle, JournalTitle, ShortJournal, BookTitle, Series,
   Institution, ArchivePrefix, ArchiveEprint, ArchivePrimaryClass, Volume, Issue, Pages, Eid,
   Chapter, Publisher, Issn, Isbn, Url, Abstract, Keywords, Note, Doi, Language, Place,
   DatePublished, Year, Month, Source, Unknown,
 };
+// clang-format on
 
 // A field kind; `Unknown` carries the field name as the reader produced it.
 struct FieldKey {
@@ -39,10 +41,12 @@ struct FieldKey {
 };
 
 // The 14 entry kinds, in enumeration order.
+// clang-format off
 enum class EntryType : std::uint8_t {
   Article, Book, Dataset, PhdThesis, MastersThesis, Proceedings, InCollection, Thesis,
   InProceedings, TechReport, Misc, Online, InBook, Unpublished,
 };
+// clang-format on
 inline constexpr std::size_t kEntryTypeCount = 14;
 
 // Type names written for each output dialect.
@@ -80,24 +84,41 @@ struct GenericEntry {
   [[nodiscard]] std::optional<std::string_view> year() const;
 };
 
-// Names joined at " and " (brace depth 0), each converted from TeX and parsed.
+// The names of an author or editor value: cut at every "and" with white space
+// on both sides that lies outside braces ("{Barnes and Noble}" is one name),
+// each piece converted from TeX and read by `parse_person_name`; pieces that
+// are blank after conversion are skipped.
 [[nodiscard]] std::vector<PersonName> parse_name_list(std::string_view text);
-// "Family, Given[, Suffix]", "{Corporate Name}" or natural order "Given Family".
+
+// One name, trimmed. With commas outside braces: "Family, Given" or
+// "Family, Given, Suffix[, more suffix]". Without: a final braced group is the
+// family name ("{World Health Organization}", "Ban {Ki-moon}" with given Ban);
+// otherwise natural order as read by `parse_natural_name` (person_name.hpp).
+// What that rejects is read as "Family Initials" ("Smith JA"), "Family
+// Initials Suffix" ("Hambrick GW Jr"), or else kept whole as the family name.
 [[nodiscard]] PersonName parse_person_name(std::string_view text);
 // Family, given and suffix, each if present, joined by ", ".
 [[nodiscard]] std::string format_person_name(const PersonName& name);
-// "2024-05" -> year 2024, month 05, no day.
+// The text split at "-" into year, month and day, exactly as written: "2024-05"
+// gives year 2024, month 05, no day. Pieces after the third are ignored.
 [[nodiscard]] PartialDate parse_partial_date(std::string_view text);
 
-// The entry type of a .bib type name (ASCII case ignored); an unknown name gives
-// nothing and writes "Don't know BibTeX type \"{name}\"\n" to standard error.
+// The entry type of a .bib type name (lower-cased first). BibTeX names only:
+// any other name, BibLaTeX's online or thesis included, gives nothing and
+// warns "Don't know BibTeX type \"{name}\"\n" with the lower-cased name.
 [[nodiscard]] std::optional<EntryType> entry_type_from_bibtex(std::string_view name);
-// The field key of a .bib field name (ASCII case ignored) for an entry of `type`.
+// The field key of a .bib field name (lower-cased first) for an entry of
+// `type`. container-title is JournalTitle for articles, Series for books and
+// proceedings, BookTitle otherwise; unrecognised names (number, journaltitle,
+// subtitle, ...) give Unknown with the lower-cased name.
 [[nodiscard]] FieldKey field_key_from_bibtex(std::string_view name, std::optional<EntryType> type);
 
-// Appends a .bib field (name as written, value as read) to `entry`: maps the
-// name, converts title/journal/booktitle/series from TeX, and parses author,
-// editor and date values into `authors`, `editors` and `date`.
+// Appends a .bib field (name as written, value as read) to `entry`, whose
+// `entry_type` must already be set: maps the name, converts the values of
+// title, journal, booktitle and series from TeX, and parses author, editor and
+// date values into `authors`, `editors` and `date`, whose raw texts stay in
+// `fields`. A repeated author, editor or date field replaces the parsed value
+// of the earlier one.
 void add_bibtex_field(GenericEntry& entry, std::string_view name, std::string value);
 
 }  // namespace citeforge

@@ -2,8 +2,12 @@
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
 
 #include "error.hpp"
 #include "utils.hpp"
@@ -77,6 +81,52 @@ bool has_uppercase(std::string_view text) {
     i += d.length;
   }
   return false;
+}
+
+bool is_combining_mark(char32_t cp) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_M_MASK) != 0;
+}
+
+std::u32string canonical_decomposition(char32_t cp) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) internal_error("ICU normaliser unavailable");
+  icu::UnicodeString mapping;
+  if (!nfd->getDecomposition(static_cast<UChar32>(cp), mapping)) return std::u32string(1, cp);
+  std::u32string out;
+  for (int32_t i = 0; i < mapping.length(); i = mapping.moveIndex32(i, 1)) {
+    out += static_cast<char32_t>(mapping.char32At(i));
+  }
+  return out;
+}
+
+std::string transliterate_to_ascii(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  // ICU transliterators keep per-call state and may not be shared between
+  // threads; one instance behind a lock is enough for the rare keyless entry.
+  static std::mutex mutex;
+  static const std::unique_ptr<icu::Transliterator> transliterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !t) internal_error("ICU transliterator unavailable");
+    return t;
+  }();
+  icu::UnicodeString s = from_utf8(text);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    transliterator->transliterate(s);
+  }
+  std::string out;
+  for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
+    const UChar32 cp = s.char32At(i);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else {
+      out += "[?]";
+    }
+  }
+  return out;
 }
 
 }  // namespace citeforge

@@ -21,5 +21,17 @@ namespace citeforge {
 [[nodiscard]] bool is_uppercase(char32_t cp);     // the Uppercase property
 // Whether any character of `text` has the Uppercase property.
 [[nodiscard]] bool has_uppercase(std::string_view text);
+// Whether `cp` is a combining mark (general category Mn, Mc or Me).
+[[nodiscard]] bool is_combining_mark(char32_t cp);
+
+// The canonical decomposition (NFD) of the single character `cp`, as code
+// points; `cp` alone when it has none.
+[[nodiscard]] std::u32string canonical_decomposition(char32_t cp);
+
+// Transliterates `text` to ASCII by the conventional Latin spellings of other
+// scripts (ideographs become syllables separated by single spaces); a character
+// that still has no ASCII spelling afterwards becomes "[?]". The result is ASCII.
+// Safe to call from several threads at once.
+[[nodiscard]] std::string transliterate_to_ascii(std::string_view text);
 
 }  // namespace citeforge
