@@ -62,7 +62,7 @@ struct CFConfig {
 
 // One configuration layer: TOML text and where it came from (for messages).
 struct ConfigLayer {
-  std::string origin;  // "defaults", a file path, or "directive block"
+  std::string origin;                         // "defaults", a file path, or "directive block"
   std::optional<std::filesystem::path> path;  // a file read when resolving
   std::string text;                           // TOML text when `path` is empty
 };
@@ -72,14 +72,25 @@ struct ConfigLayers {
   std::vector<ConfigLayer> layers;
 };
 
-// The nearest citeforge.toml from `start` upward, or nothing.
-[[nodiscard]] std::optional<std::filesystem::path> find_config_file(const std::filesystem::path& start);
+// The nearest citeforge.toml from `start` upward, or nothing. Any directory
+// entry of that name counts (even one that cannot be read), and files further
+// up are never consulted once one is found.
+[[nodiscard]] std::optional<std::filesystem::path> find_config_file(
+    const std::filesystem::path& start);
 // The defaults plus, if one is found from the working directory, the file layer.
 // The file is only read when the configuration is resolved.
 [[nodiscard]] ConfigLayers base_layers();
 // `layers` with the directive block's TOML text on top.
 [[nodiscard]] ConfigLayers with_directive(ConfigLayers layers, std::string toml_text);
-// Merges the layers key by key and reads the result into a `CFConfig`.
+// Merges the layers key by key (a table in a higher layer overrides only the
+// keys it names; lists are replaced whole) and reads the result strictly into
+// a `CFConfig`. Only the winning value of a key is read. Errors begin with the
+// origin of the layer that holds the offending text, then ": ", then one of:
+// a TOML syntax error with line and column; "unknown field `x`, expected one
+// of ..."; "unknown variant `x`, expected one of ..." (every accepted
+// spelling); "invalid type: <found>, expected <kind>"; each value error ends
+// with " for key `section.key`". A file layer that cannot be read gives the
+// system's description.
 [[nodiscard]] Result<CFConfig> resolve_config(const ConfigLayers& layers);
 
 // The whole configuration as TOML: tables lint, format and sync with every key

@@ -1,11 +1,11 @@
 // citeforge: argv -> handler -> exit status.
 #include <csignal>
-#include <iostream>
 
 #include "app.hpp"
 
 int main(int argc, char** argv) {
-  // A closed pipe (for example a pager that quit) must not kill the process.
+  // A closed pipe (for example a pager that quit) must not kill the process;
+  // the failed write is reported instead.
   std::signal(SIGPIPE, SIG_IGN);
   return citeforge::run_app(argc, argv);
 }
