@@ -61,8 +61,42 @@ void order_fields(std::vector<const RawField*>& fields, FieldOrder order) {
   }
 }
 
+// Whether `text` holds nothing but white space and commas.
+bool only_blanks_and_commas(std::string_view text) {
+  for (char c : text) {
+    if (!is_ascii_space(c) && c != ',') return false;
+  }
+  return true;
+}
+
+// Whether the entry holds text that is neither its header nor a field, such
+// as a "%" comment line between two fields. Re-laying out such an entry
+// would drop that text, so it is copied as it stands.
+bool has_text_between_fields(std::string_view source, const RawEntry& entry) {
+  // The key runs from the opening delimiter to the first field (an empty key
+  // has an empty span somewhere in that stretch).
+  const std::size_t open = entry.kind_span.end;
+  std::size_t pos = open;
+  while (pos < entry.span.end && is_ascii_space(source[pos])) ++pos;
+  ++pos;  // the opening "{" or "("
+  std::size_t cursor = entry.key.empty() ? pos : entry.key_span.end;
+  if (!entry.key.empty() && !trim_ascii(source.substr(pos, entry.key_span.start - pos)).empty()) {
+    return true;
+  }
+  for (const RawField& field : entry.fields) {
+    if (!only_blanks_and_commas(source.substr(cursor, field.name_span.start - cursor))) return true;
+    const std::size_t eq = field.name_span.end;
+    if (trim_ascii(source.substr(eq, field.value_span.start - eq)) != "=") return true;
+    cursor = field.value_span.end;
+  }
+  const std::size_t close = entry.span.end - 1;
+  return !only_blanks_and_commas(source.substr(cursor, close - cursor));
+}
+
+// `fields` and `names` are scratch space reused across entries.
 void append_entry(std::string& out, std::string_view source, const RawEntry& entry,
-                  const FormatConfig& config, std::vector<const RawField*>& fields) {
+                  const FormatConfig& config, std::vector<const RawField*>& fields,
+                  std::vector<std::string>& names) {
   out += '@';
   out += apply_keyword_case(entry.kind, config.keyword_case);
   out += '{';
@@ -70,18 +104,25 @@ void append_entry(std::string& out, std::string_view source, const RawEntry& ent
   out += ",\n";
 
   fields.clear();
-  std::size_t longest = 0;
-  for (const RawField& field : entry.fields) {
-    fields.push_back(&field);
-    longest = std::max(longest, field.name.size());
-  }
+  for (const RawField& field : entry.fields) fields.push_back(&field);
   order_fields(fields, config.field_order);
 
+  // Widths are measured on the names as they will be written: case mapping
+  // can change the byte length of a non-ASCII name, and measuring the written
+  // form keeps a second run from realigning the entry.
+  names.clear();
+  std::size_t longest = 0;
   for (const RawField* field : fields) {
+    names.push_back(apply_keyword_case(field->name, config.keyword_case));
+    longest = std::max(longest, names.back().size());
+  }
+
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const RawField* field = fields[i];
     out += config.indentation;
-    out += apply_keyword_case(field->name, config.keyword_case);
+    out += names[i];
     if (config.align_values) {
-      out.append(longest + 1 - field->name.size(), ' ');
+      out.append(longest + 1 - names[i].size(), ' ');
     } else {
       out += ' ';
     }
@@ -131,6 +172,7 @@ bool format_text(std::string_view source, const RawBibliography& raw, const Form
   std::string chunk;
   chunk.reserve(kChunk * 2);
   std::vector<const RawField*> fields;
+  std::vector<std::string> names;
   std::size_t cursor = 0;
   bool first = true;
   for (const RawEntry& entry : raw.entries) {
@@ -141,7 +183,11 @@ bool format_text(std::string_view source, const RawBibliography& raw, const Form
       if (!ends_with(gap, "\n\n")) chunk += ends_with(gap, "\n") ? "\n" : "\n\n";
     }
     first = false;
-    append_entry(chunk, source, entry, config, fields);
+    if (has_text_between_fields(source, entry)) {
+      chunk += source.substr(entry.span.start, entry.span.size());
+    } else {
+      append_entry(chunk, source, entry, config, fields, names);
+    }
     cursor = entry.span.end;
     if (chunk.size() >= kChunk) {
       if (!sink.write(chunk)) return false;

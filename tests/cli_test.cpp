@@ -251,15 +251,15 @@ TEST_F(CliBinary, UsageErrorsTouchNothing) {
   EXPECT_EQ(dir_.file_names(), (std::vector<std::string>{"citeforge.toml", "refs.bib"}));
 }
 
-// Aliases reach the same handler as the primary name.
+// Aliases reach the same handler as the primary name; commands that are not
+// built yet say so instead of pretending to work. (The format aliases are
+// covered by the golden format cases.)
 TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
   struct Case {
     std::vector<std::string> args;
     std::string command;
   };
   const Case cases[] = {
-      {{"fmt", "refs.bib"}, "format"},
-      {{"f", "--check", "refs.bib"}, "format"},
       {{"db", "bibtex", "10.1/x"}, "doi-to"},
       {{"autosync", "refs.bib"}, "autosync"},
       {{"check", "refs.bib"}, "check"},

@@ -5,9 +5,35 @@
 // Only regular entries are entries. @string, @preamble and @comment blocks,
 // comments, the directive block and blank lines are text between entries that
 // consumers copy through untouched.
+//
+// Grammar accepted (the reading is as lenient as BibTeX and biber together):
+// - Between entries anything goes. "%" starts a comment that runs to the end
+//   of the line, so "%@article{k,}" is not an entry (biber reads it so;
+//   BibTeX would see an entry). An "@" starts a command only when it is
+//   followed (white space allowed) by a name and an opening "{" or "("; any
+//   other "@", such as one in an e-mail address, is plain text.
+// - @comment with a balanced body is skipped; without one (the bare word, or
+//   a body that never closes) the word alone is skipped, as BibTeX does.
+// - @preamble holds one value; @string holds one or more definitions
+//   `name = value` separated by commas.
+// - Any other name opens an entry: the type as written, then the key (every
+//   byte up to white space, "," or the closing delimiter; possibly empty),
+//   then fields `name = value` separated by commas, a trailing comma allowed.
+//   Either "}" or ")" closes a command, whichever opened it (as biber reads
+//   it); an @string may define nothing.
+// - Inside a command, "%" starts a comment that runs to the end of the line
+//   wherever white space may stand between tokens.
+// - A value is one or more pieces joined by "#": "{...}" with nested braces,
+//   "..." in which braces nest and a quote inside braces does not end it, a
+//   bare token starting with a digit (literal text, e.g. 2020 or 12-23), or a
+//   bare name (an abbreviation). Braces count whether or not a backslash
+//   precedes them, as in BibTeX: "\{" opens a group.
+// - Names (types, fields, abbreviations) are runs of bytes other than white
+//   space, control characters and  " # % ' ( ) , = @ { }.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +55,9 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
+// The largest source text the parser accepts, in bytes.
+inline constexpr std::size_t kMaxSourceSize = 0xFFFF'FFFFu;
+
 enum class PieceKind : std::uint8_t { Literal, Abbreviation };
 
 // One piece of a field value. `text` points into the source: for a braced or
@@ -44,9 +73,10 @@ struct RawField {
   std::string_view name;  // as written
   Span name_span;
   // The whole value as written: outer braces or quotes and "#" concatenations
-  // included, no white space before or after.
+  // included (with any white space or comments between the pieces), no white
+  // space before or after.
   Span value_span;
-  std::span<const ValuePiece> pieces;
+  std::span<const ValuePiece> pieces;  // at least one
 };
 
 struct RawEntry {
@@ -55,12 +85,13 @@ struct RawEntry {
   Span span;
   std::string_view kind;  // type name as written, e.g. "Article"
   Span kind_span;
-  std::string_view key;   // as written; may be empty
+  std::string_view key;  // as written; may be empty (then key_span is empty too)
   Span key_span;
   std::span<const RawField> fields;
 };
 
-// An @string definition (name as written).
+// An @string definition (name as written). One @string command may hold
+// several definitions; they share the command's span.
 struct RawStringDef {
   Span span;  // "@" through the closing delimiter
   std::string_view name;
@@ -85,31 +116,50 @@ struct RawBibliography {
   RawBibliography& operator=(const RawBibliography&) = delete;
 };
 
+// The span of `part`, a view into `source`.
+[[nodiscard]] inline Span span_in(std::string_view source, std::string_view part) {
+  const auto start = static_cast<std::uint32_t>(part.data() - source.data());
+  return {start, static_cast<std::uint32_t>(start + part.size())};
+}
+
+// The text of a value without expansion: the pieces' texts concatenated, each
+// literal without its delimiters and each abbreviation as its name. So
+// {Hello} # " " # world gives "Hello world".
+[[nodiscard]] std::string value_text(std::span<const ValuePiece> pieces);
+
 // A parse error: message as listed below and the byte range of the offending
 // text. The command reports it as "{message}: {start}-{end}".
 //   "unexpected end of file", "unexpected {token}", "expected {token}",
 //   "malformed command", "unknown abbreviation {name}", "duplicate key {key}"
 // where {token} is identifier, opening brace, closing brace, comma, double
-// quote, equals or decimal point.
+// quote, equals or decimal point ("(" and ")" count as braces). The ranges:
+// an unterminated value runs from its opening delimiter to the end of the
+// text, any other end of file inside a command from its "@" to the end; an
+// unexpected or missing token covers the character found instead; an @string
+// whose body begins with neither a name nor the closing delimiter is a
+// malformed command from its "@" through that character.
 struct ParseError {
   std::string message;
   Span span;
 };
 [[nodiscard]] Error to_error(const ParseError& error);
 
+// Parses a whole .bib text (any bytes; spans fall on character boundaries of
+// UTF-8 text). Texts longer than `kMaxSourceSize` are refused. Never fails on
+// text between entries.
 [[nodiscard]] std::expected<RawBibliography, ParseError> parse_bibliography(std::string_view text);
 // `parse_bibliography` with the error turned into an `Error`.
 [[nodiscard]] Result<RawBibliography> parse_raw(std::string_view text);
 
 // A field of the resolved view: name as written, value with abbreviations
-// expanded and pieces concatenated.
+// expanded and pieces concatenated (white space kept as written).
 struct ResolvedField {
   std::string_view name;
   std::string value;
 };
 
 struct ResolvedEntry {
-  const RawEntry* raw = nullptr;
+  const RawEntry* raw = nullptr;  // points into the raw bibliography
   std::vector<ResolvedField> fields;
   // The value of the first field named `name` (ASCII case ignored).
   [[nodiscard]] std::optional<std::string_view> field(std::string_view name) const;
@@ -119,11 +169,17 @@ struct ResolvedBibliography {
   std::vector<ResolvedEntry> entries;
 };
 
-// Expands abbreviations (@string definitions seen so far, plus the month
-// macros jan ... dec) and rejects a key used twice ("duplicate key {key}",
-// range of the second entry) or an undefined abbreviation.
+// Expands abbreviations in source order: an entry or @string sees the
+// @string definitions before it (a later definition of the same name wins
+// from there on), plus the month macros jan ... dec, which expand to the
+// English month names "January" ... "December" unless redefined. Names are
+// compared ignoring ASCII case. Fails on an undefined abbreviation ("unknown
+// abbreviation {name}", range of the name) and on a key used a second time,
+// compared exactly ("duplicate key {key}", range of the second entry); entries
+// without a key are never duplicates. `raw` must outlive the result.
 [[nodiscard]] std::expected<ResolvedBibliography, ParseError> resolve_bibliography(
     std::string_view text, const RawBibliography& raw);
-[[nodiscard]] Result<ResolvedBibliography> resolve(std::string_view text, const RawBibliography& raw);
+[[nodiscard]] Result<ResolvedBibliography> resolve(std::string_view text,
+                                                   const RawBibliography& raw);
 
 }  // namespace citeforge

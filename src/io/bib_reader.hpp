@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config.hpp"
@@ -18,8 +20,9 @@ namespace citeforge {
 
 enum class Dialect : std::uint8_t { BibTeX, BibLaTeX };
 
-// The whole file as UTF-8 text; errors carry the system's description, or
-// "stream did not contain valid UTF-8".
+// The whole file as UTF-8 text; errors carry the system's description (for
+// example "No such file or directory"), or "stream did not contain valid
+// UTF-8". Files larger than 4 GiB, which the parser cannot address, are refused.
 [[nodiscard]] Result<std::string> read_bib_file(const std::filesystem::path& path);
 
 // BibLaTeX when the file name without extension ends in "-biblatex".
@@ -27,14 +30,21 @@ enum class Dialect : std::uint8_t { BibTeX, BibLaTeX };
 // For pasted text: BibLaTeX when it mentions a BibLaTeX-only field or type.
 [[nodiscard]] Dialect dialect_of_text(std::string_view text);
 
-// The TOML text of the directive block ("// citeforge:" lines at the top).
+// The TOML text of the directive block: the first line beginning with
+// "// citeforge:" opens it and contributes the rest of the line, trimmed; each
+// following "// citeforge:" line does the same, and each following "// " line
+// contributes the rest after those three characters as it stands; the first
+// other line ends it. Non-empty contributions end in "\n". Lines end at "\n";
+// a "\r" before it is not part of the line.
 [[nodiscard]] std::string read_directive_block(std::string_view text);
 // Whether some line begins with "// citeforge:".
 [[nodiscard]] bool has_directive(std::string_view text);
 // The configuration for this file: base layers plus its directive block.
 [[nodiscard]] Result<CFConfig> file_config(const ConfigLayers& base, std::string_view text);
 
-// Whether the entry carries citeforge-skip with a value other than "false".
+// Whether the entry has a field named citeforge-skip (ASCII case ignored)
+// whose value text (see `value_text`), trimmed, is anything but "false" in
+// any ASCII case. An empty value therefore skips.
 [[nodiscard]] bool is_skipped(const RawEntry& entry);
 
 // The entry model of a raw entry (abbreviations kept as their names).
@@ -44,10 +54,24 @@ enum class Dialect : std::uint8_t { BibTeX, BibLaTeX };
 struct BraceNode {
   enum class Kind { Text, Group };
   Kind kind;
-  std::size_t start;  // text: first byte; group: offset of "{"
-  std::size_t end;    // text: one past the last byte; group: one past "}"
+  std::size_t start;                // text: first byte; group: offset of "{"
+  std::size_t end;                  // text: one past the last byte; group: one past "}"
   std::vector<BraceNode> children;  // groups only
+
+  BraceNode(Kind k, std::size_t s, std::size_t e, std::vector<BraceNode> c = {})
+      : kind(k), start(s), end(e), children(std::move(c)) {}
+  BraceNode(const BraceNode&) = default;
+  BraceNode(BraceNode&&) noexcept = default;
+  BraceNode& operator=(const BraceNode&) = default;
+  BraceNode& operator=(BraceNode&&) noexcept = default;
+  // Tears nested groups down without recursion, so that a value of many
+  // thousands of nested braces cannot exhaust the stack.
+  ~BraceNode();
 };
+// Text runs (between braces) and groups, outermost first. Fails with
+// "Unexpected closing brace at byte {offset}" for a "}" outside any group and
+// "Input ended before closing all braces" for a group left open. Offsets are
+// byte offsets into `text`; nesting depth is not limited.
 [[nodiscard]] Result<std::vector<BraceNode>> brace_structure(std::string_view text);
 
 }  // namespace citeforge

@@ -1,0 +1,50 @@
+// Fuzzes the formatter: on every input that parses, the formatted text must
+// parse again, keep the number of entries, end with a newline, and be a fixed
+// point (formatting it once more changes nothing).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config.hpp"
+#include "edit.hpp"
+#include "error.hpp"
+#include "format.hpp"
+#include "io/bib_parser.hpp"
+#include "utils.hpp"
+
+namespace {
+
+std::string format_once(std::string_view text, const citeforge::RawBibliography& raw,
+                        const citeforge::FormatConfig& config) {
+  std::string out;
+  citeforge::StringSink sink(out);
+  if (!citeforge::format_text(text, raw, config, sink)) citeforge::internal_error("string sink failed");
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks a layout so that every option is exercised.
+  const std::uint8_t options = data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (!citeforge::is_valid_utf8(text)) return 0;
+  auto raw = citeforge::parse_raw(text);
+  if (!raw) return 0;
+
+  citeforge::FormatConfig config;
+  config.keyword_case = (options & 1) ? citeforge::LetterCase::Upper : citeforge::LetterCase::Lower;
+  config.align_values = (options & 2) != 0;
+  config.field_order = static_cast<citeforge::FieldOrder>((options >> 2) % 3);
+  config.indentation = (options & 16) ? "\t" : "  ";
+
+  const std::string once = format_once(text, *raw, config);
+  if (once.empty() || once.back() != '\n') citeforge::internal_error("output lacks final newline");
+  auto reparsed = citeforge::parse_raw(once);
+  if (!reparsed) citeforge::internal_error("formatted text does not parse: " + reparsed.error().message);
+  if (reparsed->entries.size() != raw->entries.size()) citeforge::internal_error("entry count changed");
+  if (format_once(once, *reparsed, config) != once) citeforge::internal_error("format is not idempotent");
+  return 0;
+}

@@ -1,0 +1,235 @@
+#include "io/bib_reader.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "utils.hpp"
+
+namespace citeforge {
+
+namespace {
+
+constexpr std::string_view kDirectivePrefix = "// citeforge:";
+constexpr std::string_view kContinuationPrefix = "// ";
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Asks for huge pages behind a large read buffer: filling tens of megabytes
+// page by page costs more than reading them. Only advice.
+void advise_large_buffer(std::string& buffer) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = 4096;
+  if (buffer.capacity() < (std::size_t{4} << 20)) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kPage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+#endif
+}
+
+std::unexpected<Error> too_large() {
+  return fail("file is larger than 4 GiB, the largest bibliography citeforge can read");
+}
+
+// Reads up to `size` bytes into `out`; returns the count, or -1 with errno.
+ssize_t read_fully(int fd, char* out, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Reads the whole file: the `expected` bytes its size announces straight
+// into the result, then whatever follows (a file that grew, or one whose size
+// is not known) in chunks.
+Result<std::string> read_all(int fd, std::size_t expected) {
+  std::string text;
+  text.reserve(expected);
+  advise_large_buffer(text);
+  int error = 0;
+  text.resize_and_overwrite(expected, [&](char* buffer, std::size_t size) {
+    const ssize_t got = read_fully(fd, buffer, size);
+    if (got < 0) error = errno;
+    return got < 0 ? std::size_t{0} : static_cast<std::size_t>(got);
+  });
+  if (error != 0) return std::unexpected(system_error(error));
+  if (text.size() < expected) return text;
+  std::array<char, 65536> chunk;
+  for (;;) {
+    const ssize_t got = read_fully(fd, chunk.data(), chunk.size());
+    if (got < 0) return std::unexpected(system_error(errno));
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+    if (text.size() > kMaxSourceSize) return too_large();
+    if (static_cast<std::size_t>(got) < chunk.size()) return text;
+  }
+}
+
+// Offset of the first line at or after `from` (a line start) that begins
+// with "// citeforge:", or npos.
+std::size_t find_directive_line(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    const std::size_t hit = text.find(kDirectivePrefix, from);
+    if (hit == std::string_view::npos) return hit;
+    if (hit == 0 || text[hit - 1] == '\n') return hit;
+    from = hit + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+Result<std::string> read_bib_file(const std::filesystem::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(system_error(errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(system_error(errno));
+  std::size_t expected = 0;
+  if (S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxSourceSize) return too_large();
+    expected = static_cast<std::size_t>(info.st_size);
+  }
+  auto text = read_all(fd.get(), expected);
+  if (!text) return text;
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+Dialect dialect_of_path(const std::filesystem::path& path) {
+  return path.stem().string().ends_with("-biblatex") ? Dialect::BibLaTeX : Dialect::BibTeX;
+}
+
+Dialect dialect_of_text(std::string_view text) {
+  static constexpr std::array<std::string_view, 10> kMarkers = {
+      "journaltitle", "urldate",  "langid",  "eventtitle", "@online",
+      "@software",    "@dataset", "@thesis", "@report",    "@mvbook"};
+  const std::string lower = ascii_lowercase(text);
+  for (std::string_view marker : kMarkers) {
+    if (lower.find(marker) != std::string::npos) return Dialect::BibLaTeX;
+  }
+  return Dialect::BibTeX;
+}
+
+std::string read_directive_block(std::string_view text) {
+  std::string block;
+  std::size_t pos = find_directive_line(text, 0);
+  if (pos == std::string_view::npos) return block;
+  for (;;) {
+    const std::size_t newline = text.find('\n', pos);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    std::string_view line = text.substr(pos, end - pos);
+    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(kDirectivePrefix)) {
+      const std::string_view rest = trim_unicode(line.substr(kDirectivePrefix.size()));
+      if (!rest.empty()) {
+        block += rest;
+        block += '\n';
+      }
+    } else if (line.starts_with(kContinuationPrefix)) {
+      block += line.substr(kContinuationPrefix.size());
+      block += '\n';
+    } else {
+      break;
+    }
+    if (newline == std::string_view::npos) break;
+    pos = newline + 1;
+  }
+  return block;
+}
+
+bool has_directive(std::string_view text) {
+  return find_directive_line(text, 0) != std::string_view::npos;
+}
+
+bool is_skipped(const RawEntry& entry) {
+  for (const RawField& field : entry.fields) {
+    if (!equals_ignore_ascii_case(field.name, "citeforge-skip")) continue;
+    const std::string value = value_text(field.pieces);
+    if (!equals_ignore_ascii_case(trim_unicode(value), "false")) return true;
+  }
+  return false;
+}
+
+Result<CFConfig> file_config(const ConfigLayers& base, std::string_view text) {
+  std::string block = read_directive_block(text);
+  if (block.empty()) return resolve_config(base);
+  return resolve_config(with_directive(base, std::move(block)));
+}
+
+GenericEntry generic_from_raw(const RawEntry& entry) {
+  GenericEntry generic;
+  generic.key = std::string(entry.key);
+  generic.entry_type = entry_type_from_bibtex(entry.kind);
+  for (const RawField& field : entry.fields) {
+    add_bibtex_field(generic, field.name, value_text(field.pieces));
+  }
+  return generic;
+}
+
+BraceNode::~BraceNode() {
+  // Children are moved into a work list level by level, so every node is
+  // destroyed with an empty child list and no destructor call nests.
+  if (children.empty()) return;
+  std::vector<BraceNode> pending = std::move(children);
+  while (!pending.empty()) {
+    std::vector<BraceNode> grandchildren = std::move(pending.back().children);
+    pending.pop_back();
+    for (BraceNode& node : grandchildren) pending.push_back(std::move(node));
+  }
+}
+
+Result<std::vector<BraceNode>> brace_structure(std::string_view text) {
+  // An explicit stack of open groups instead of recursion: values come from
+  // files, and their nesting depth is not bounded.
+  struct OpenGroup {
+    std::size_t start;
+    std::vector<BraceNode> nodes;
+  };
+  std::vector<OpenGroup> open;
+  open.push_back({0, {}});
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t brace = std::min(text.find_first_of("{}", pos), text.size());
+    if (brace > pos) open.back().nodes.emplace_back(BraceNode::Kind::Text, pos, brace);
+    if (brace == text.size()) break;
+    if (text[brace] == '{') {
+      open.push_back({brace, {}});
+    } else {
+      if (open.size() == 1) return fail(fmt::format("Unexpected closing brace at byte {}", brace));
+      OpenGroup group = std::move(open.back());
+      open.pop_back();
+      open.back().nodes.emplace_back(BraceNode::Kind::Group, group.start, brace + 1,
+                                     std::move(group.nodes));
+    }
+    pos = brace + 1;
+  }
+  if (open.size() > 1) return fail("Input ended before closing all braces");
+  return std::move(open.front().nodes);
+}
+
+}  // namespace citeforge
