@@ -93,6 +93,10 @@ bool has_text_between_fields(std::string_view source, const RawEntry& entry) {
   return !only_blanks_and_commas(source.substr(cursor, close - cursor));
 }
 
+// A key written in a parenthesised entry may contain "}", which would end
+// the key (and the entry) once the entry is written with braces.
+bool key_fits_in_braces(std::string_view key) { return key.find('}') == std::string_view::npos; }
+
 // `fields` and `names` are scratch space reused across entries.
 void append_entry(std::string& out, std::string_view source, const RawEntry& entry,
                   const FormatConfig& config, std::vector<const RawField*>& fields,
@@ -183,7 +187,7 @@ bool format_text(std::string_view source, const RawBibliography& raw, const Form
       if (!ends_with(gap, "\n\n")) chunk += ends_with(gap, "\n") ? "\n" : "\n\n";
     }
     first = false;
-    if (has_text_between_fields(source, entry)) {
+    if (has_text_between_fields(source, entry) || !key_fits_in_braces(entry.key)) {
       chunk += source.substr(entry.span.start, entry.span.size());
     } else {
       append_entry(chunk, source, entry, config, fields, names);
