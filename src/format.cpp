@@ -44,11 +44,16 @@ void order_fields(std::vector<const RawField*>& fields, FieldOrder order) {
   switch (order) {
     case FieldOrder::Unchanged:
       return;
-    case FieldOrder::Standard:
-      std::stable_sort(fields.begin(), fields.end(), [](const RawField* a, const RawField* b) {
-        return standard_field_rank(a->name) < standard_field_rank(b->name);
-      });
+    case FieldOrder::Standard: {
+      // Ranked once per field rather than once per comparison.
+      std::vector<std::pair<std::size_t, const RawField*>> ranked;
+      ranked.reserve(fields.size());
+      for (const RawField* f : fields) ranked.emplace_back(standard_field_rank(f->name), f);
+      std::stable_sort(ranked.begin(), ranked.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < ranked.size(); ++i) fields[i] = ranked[i].second;
       return;
+    }
     case FieldOrder::Alphabetical: {
       std::vector<std::pair<std::string, const RawField*>> keyed;
       keyed.reserve(fields.size());

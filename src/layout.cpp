@@ -25,12 +25,15 @@ constexpr std::size_t kLongestListedName = 13;
 }  // namespace
 
 std::size_t standard_field_rank(std::string_view name) {
+  // Called for every field of every entry: compare only against listed names
+  // of the same length and first letter instead of scanning the whole order.
   if (name.empty() || name.size() > kLongestListedName) return kUnlistedField;
   char lowered[kLongestListedName];
   for (std::size_t i = 0; i < name.size(); ++i) lowered[i] = ascii_lower(name[i]);
   const std::string_view key(lowered, name.size());
   for (std::size_t i = 0; i < kStandardOrder.size(); ++i) {
-    if (kStandardOrder[i] == key) return i;
+    const std::string_view candidate = kStandardOrder[i];
+    if (candidate.size() == key.size() && candidate[0] == key[0] && candidate == key) return i;
   }
   return kUnlistedField;
 }
