@@ -33,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> field_values(std::string_view s
     std::string value(source.substr(field.value_span.start, field.value_span.size()));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"' &&
         value.find('"', 1) == value.size() - 1) {
-      value = "{" + value.substr(1, value.size() - 2) + "}";
+      value.front() = '{';
+      value.back() = '}';
     }
     std::string name(field.name);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
