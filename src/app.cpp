@@ -16,6 +16,7 @@
 #include "config.hpp"
 #include "error.hpp"
 #include "format.hpp"
+#include "io/convert.hpp"
 #include "utils.hpp"
 #include "warning.hpp"
 
@@ -104,7 +105,9 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
       return run_format_command(c.input_file, c.check, base, io);
     }
     Result<int> operator()(const cli::Check&) const { return not_implemented("check"); }
-    Result<int> operator()(const cli::Convert&) const { return not_implemented("convert"); }
+    Result<int> operator()(const cli::Convert& c) const {
+      return run_convert_command(c.input_file, c.output_file, base, io);
+    }
     Result<int> operator()(const cli::DoiTo&) const { return not_implemented("doi-to"); }
     Result<int> operator()(const cli::Cache&) const { return not_implemented("cache"); }
   };

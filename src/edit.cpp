@@ -194,6 +194,12 @@ Result<WorkingDirTempFile> WorkingDirTempFile::create() {
   return WorkingDirTempFile(temp->first, std::move(temp->second));
 }
 
+Result<WorkingDirTempFile> WorkingDirTempFile::create_in(const std::filesystem::path& dir) {
+  auto temp = create_temp_file(dir.empty() ? std::filesystem::path(".") : dir);
+  if (!temp) return std::unexpected(temp.error());
+  return WorkingDirTempFile(temp->first, std::move(temp->second));
+}
+
 ByteSink& WorkingDirTempFile::sink() { return *sink_; }
 
 Result<void> WorkingDirTempFile::commit(const std::filesystem::path& target) {

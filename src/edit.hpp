@@ -85,6 +85,9 @@ class StringSink final : public ByteSink {
 class WorkingDirTempFile {
  public:
   [[nodiscard]] static Result<WorkingDirTempFile> create();
+  // The same, created in `dir` (the working directory when empty), for a
+  // target in that directory.
+  [[nodiscard]] static Result<WorkingDirTempFile> create_in(const std::filesystem::path& dir);
   WorkingDirTempFile(WorkingDirTempFile&& other) noexcept;
   WorkingDirTempFile& operator=(WorkingDirTempFile&&) = delete;
   ~WorkingDirTempFile();

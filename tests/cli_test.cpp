@@ -60,7 +60,6 @@ TEST(CliParse, NamesAndAliasesSelectTheirCommand) {
       {{"fmt", "refs.bib"}, "format"},
       {{"f", "refs.bib"}, "format"},
       {{"check", "refs.bib"}, "check"},
-      {{"convert", "a.bib", "b.ris"}, "convert"},
       {{"doi-to", "ris", "10.1000/x"}, "doi-to"},
       {{"db", "bibtex", "10.1000/x"}, "doi-to"},
       {{"cache", "dir"}, "cache"},
@@ -252,8 +251,8 @@ TEST_F(CliBinary, UsageErrorsTouchNothing) {
 }
 
 // Aliases reach the same handler as the primary name; commands that are not
-// built yet say so instead of pretending to work. (The format aliases are
-// covered by the golden format cases.)
+// built yet say so instead of pretending to work. (The format aliases and
+// convert are covered by their golden cases.)
 TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
   struct Case {
     std::vector<std::string> args;
@@ -263,7 +262,6 @@ TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
       {{"db", "bibtex", "10.1/x"}, "doi-to"},
       {{"autosync", "refs.bib"}, "autosync"},
       {{"check", "refs.bib"}, "check"},
-      {{"convert", "a.bib", "b.ris"}, "convert"},
       {{"cache", "dir"}, "cache"},
   };
   for (const Case& c : cases) {

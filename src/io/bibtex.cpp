@@ -1,0 +1,211 @@
+#include "io/bibtex.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "io/utils.hpp"
+#include "layout.hpp"
+#include "tex.hpp"
+#include "warning.hpp"
+
+namespace citeforge {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthMacros = {
+    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// A bare BibTeX token: a number, or a name made of ASCII letters and digits.
+// Only these can stand unbraced; a month value such as "September 22 - 26"
+// would otherwise break the entry.
+bool is_bare_token(std::string_view value) {
+  if (value.empty()) return false;
+  bool all_digits = true;
+  for (char c : value) {
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c)) return false;
+    all_digits = all_digits && is_ascii_digit(c);
+  }
+  return all_digits || is_ascii_alpha(value.front());
+}
+
+// The number 1 to 12 of a month written as a decimal number, or nothing.
+std::optional<std::uint64_t> month_number(std::string_view text) {
+  const auto number = parse_unsigned(text);
+  if (number && *number >= 1 && *number <= 12) return number;
+  return std::nullopt;
+}
+
+// Index of the first field of `kind`, or fields.size().
+std::size_t first_of(const GenericEntry& entry, FieldKind kind) {
+  for (std::size_t i = 0; i < entry.fields.size(); ++i) {
+    if (entry.fields[i].first.kind == kind) return i;
+  }
+  return entry.fields.size();
+}
+
+// Value of the last field of `kind` (callers know there is one).
+const std::string& last_of(const GenericEntry& entry, FieldKind kind) {
+  std::size_t found = entry.fields.size();
+  for (std::size_t i = 0; i < entry.fields.size(); ++i) {
+    if (entry.fields[i].first.kind == kind) found = i;
+  }
+  return entry.fields[found].second;
+}
+
+}  // namespace
+
+std::optional<std::string_view> shared_bib_field_name(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Title:
+      return "title";
+    case FieldKind::Subtitle:
+      return "subtitle";
+    case FieldKind::BookTitle:
+      return "booktitle";
+    case FieldKind::Series:
+      return "series";
+    case FieldKind::Institution:
+      return "institution";
+    case FieldKind::ArchiveEprint:
+      return "eprint";
+    case FieldKind::Volume:
+      return "volume";
+    case FieldKind::Issue:
+      return "number";
+    case FieldKind::Pages:
+      return "pages";
+    case FieldKind::Chapter:
+      return "chapter";
+    case FieldKind::Publisher:
+      return "publisher";
+    case FieldKind::Issn:
+      return "issn";
+    case FieldKind::Isbn:
+      return "isbn";
+    case FieldKind::Url:
+      return "url";
+    case FieldKind::Abstract:
+      return "abstract";
+    case FieldKind::Keywords:
+      return "keywords";
+    case FieldKind::Note:
+      return "note";
+    case FieldKind::Doi:
+      return "doi";
+    case FieldKind::Language:
+      return "language";
+    case FieldKind::Source:
+      return "source";
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string entry_write_key(const GenericEntry& entry) {
+  std::string key = entry.key ? *entry.key : generate_key(entry.authors, entry.year());
+  // A generated key carries the year text as written ("submitted for
+  // publication"), and CSL-JSON ids are free text; these characters would end
+  // the key early or break the entry.
+  for (char& c : key) {
+    if (is_ascii_space(c) || c == ',' || c == '{' || c == '}') c = '_';
+  }
+  return key;
+}
+
+std::string join_person_names(const std::vector<PersonName>& names) {
+  std::string out;
+  for (const PersonName& name : names) {
+    if (!out.empty()) out += " and ";
+    out += format_person_name(name);
+  }
+  return out;
+}
+
+std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config) {
+  const bool date_wins = date_field_has_year(entry);
+  // A date without a year still gives its month; month fields then stay out.
+  const bool has_date_field = first_of(entry, FieldKind::DatePublished) < entry.fields.size();
+  const std::optional<std::uint64_t> date_month = has_date_field && entry.date && entry.date->month
+                                                      ? month_number(*entry.date->month)
+                                                      : std::nullopt;
+  const bool month_fields_used = !date_wins && !date_month;
+  const std::size_t first_year = first_of(entry, FieldKind::Year);
+  const std::size_t first_month = first_of(entry, FieldKind::Month);
+  const bool has_pages = first_of(entry, FieldKind::Pages) < entry.fields.size();
+  bool authors_done = false;
+  bool editors_done = false;
+  bool date_done = false;
+
+  std::vector<OutputField> out;
+  out.reserve(entry.fields.size());
+  const auto add = [&out](std::string_view name, std::string_view value, bool braced = true) {
+    out.push_back({std::string(name), unicode_to_tex(value), braced});
+  };
+
+  for (std::size_t i = 0; i < entry.fields.size(); ++i) {
+    const auto& [key, value] = entry.fields[i];
+    if (const auto shared = shared_bib_field_name(key.kind)) {
+      add(*shared, value);
+      continue;
+    }
+    switch (key.kind) {
+      case FieldKind::Authors:
+        if (!authors_done && !entry.authors.empty())
+          add("author", join_person_names(entry.authors));
+        authors_done = true;
+        break;
+      case FieldKind::Editors:
+        if (!editors_done && !entry.editors.empty())
+          add("editor", join_person_names(entry.editors));
+        editors_done = true;
+        break;
+      case FieldKind::JournalTitle:
+        add("journal", value);
+        break;
+      case FieldKind::ShortJournal:
+        break;
+      case FieldKind::ArchivePrefix:
+        add("archivePrefix", value);
+        break;
+      case FieldKind::ArchivePrimaryClass:
+        add("primaryClass", value);
+        break;
+      case FieldKind::Eid:
+        if (!has_pages) add("pages", value);
+        break;
+      case FieldKind::Place:
+        add("address", value);
+        break;
+      case FieldKind::Year:
+        if (!date_wins && i == first_year) add("year", last_of(entry, FieldKind::Year));
+        break;
+      case FieldKind::Month:
+        if (month_fields_used && i == first_month) {
+          const std::string& month = last_of(entry, FieldKind::Month);
+          add("month", month, !is_bare_token(unicode_to_tex(month)));
+        }
+        break;
+      case FieldKind::DatePublished: {
+        if (date_done || !entry.date) break;
+        date_done = true;
+        const PartialDate& date = *entry.date;
+        if (date.year) add("year", *date.year);
+        if (date_month) {
+          add("month", kMonthMacros[*date_month - 1], false);
+        } else if (date.month) {
+          emit_warning("Ignoring implausible month `" + *date.month + "`\n");
+        }
+        break;
+      }
+      case FieldKind::Unknown:
+        add(key.name, value);
+        break;
+      default:
+        internal_error("every field kind has a BibTeX name");
+    }
+  }
+  return layout_entry(bibtex_type_name(entry.entry_type.value_or(EntryType::Misc)),
+                      entry_write_key(entry), std::move(out), config);
+}
+
+}  // namespace citeforge

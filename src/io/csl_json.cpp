@@ -1,0 +1,804 @@
+#include "io/csl_json.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+#include <utility>
+
+#include "io/utils.hpp"
+
+namespace citeforge {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kWriteError = "csl_json(): Failed to convert data to JSON";
+
+// ---------------------------------------------------------------------------
+// Parsing JSON text.
+
+// Thrown out of the parser callback; caught in `parse_json`.
+struct DuplicateKey {
+  std::string key;
+};
+
+// The library's messages start with an identifier such as
+// "[json.exception.parse_error.101] "; users only need the rest.
+std::string library_message(const char* what) {
+  std::string_view message(what);
+  if (message.starts_with('[')) {
+    const std::size_t close = message.find("] ");
+    if (close != std::string_view::npos) message.remove_prefix(close + 2);
+  }
+  return std::string(message);
+}
+
+// The JSON library keeps the last of two equal keys without a word; a
+// bibliography record with two titles is ambiguous, so it is refused.
+Result<Json> parse_json(std::string_view text) {
+  std::vector<std::unordered_set<std::string>> open_objects;
+  const auto callback = [&open_objects](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
+          throw DuplicateKey{parsed.get<std::string>()};
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, callback);
+  } catch (const DuplicateKey& duplicate) {
+    return fail("duplicate key `" + duplicate.key + "` in a JSON object");
+  } catch (const Json::exception& e) {
+    return fail(library_message(e.what()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Typed reading of parsed JSON. Each reader returns false after recording the
+// first error; `where` names the record (" in entry 3") for messages.
+
+std::string_view kind_of(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a floating-point number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
+  }
+}
+
+class TypedReader {
+ public:
+  explicit TypedReader(std::string where) : where_(std::move(where)) {}
+
+  [[nodiscard]] bool failed() const { return error_.has_value(); }
+  [[nodiscard]] Error take_error() { return std::move(*error_); }
+
+  bool type_error(std::string_view path, std::string_view expected, const Json& found) {
+    return fail_with(fmt_message(path, expected, kind_of(found)));
+  }
+  bool fail_with(std::string message) {
+    if (!error_) error_ = make_error(std::move(message));
+    return false;
+  }
+
+  // The member `key` of `object`, or nullptr when it is absent or null.
+  static const Json* member(const Json& object, std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+  }
+
+  bool string_value(const Json& value, std::string_view path, std::string& out) {
+    if (!value.is_string()) return type_error(path, "a string", value);
+    out = value.get_ref<const std::string&>();
+    return true;
+  }
+
+  bool string_member(const Json& object, std::string_view key, std::string_view prefix,
+                     std::optional<std::string>& out) {
+    const Json* value = member(object, key);
+    if (value == nullptr) return true;
+    out.emplace();
+    return string_value(*value, join(prefix, key), *out);
+  }
+
+  bool string_list(const Json& value, std::string_view path, std::vector<std::string>& out) {
+    if (!value.is_array()) return type_error(path, "a list of strings", value);
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (!string_value(value[i], indexed(path, i), out.emplace_back())) return false;
+    }
+    return true;
+  }
+
+  bool object_value(const Json& value, std::string_view path) {
+    return value.is_object() || type_error(path, "an object", value);
+  }
+  // The record itself (an array element, or the whole text) must be an object.
+  bool record_object(const Json& value) {
+    if (value.is_object()) return true;
+    return fail_with("invalid type" + where_ + ": expected an object, found " +
+                     std::string(kind_of(value)));
+  }
+
+  // A list of lists of integers. Fractional numbers and non-numbers fail.
+  bool date_parts(const Json& value, std::string_view path,
+                  std::vector<std::vector<std::int64_t>>& out) {
+    if (!value.is_array()) return type_error(path, "a list of lists of integers", value);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const Json& inner = value[i];
+      const std::string inner_path = indexed(path, i);
+      if (!inner.is_array()) return type_error(inner_path, "a list of integers", inner);
+      std::vector<std::int64_t>& parts = out.emplace_back();
+      for (std::size_t j = 0; j < inner.size(); ++j) {
+        const Json& number = inner[j];
+        if (number.is_number_unsigned()) {
+          const auto n = number.get<std::uint64_t>();
+          if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return fail_with(fmt_message(indexed(inner_path, j), "an integer", "a larger number"));
+          }
+          parts.push_back(static_cast<std::int64_t>(n));
+        } else if (number.is_number_integer()) {
+          parts.push_back(number.get<std::int64_t>());
+        } else {
+          return type_error(indexed(inner_path, j), "an integer", number);
+        }
+      }
+    }
+    return true;
+  }
+
+  static std::string join(std::string_view prefix, std::string_view key) {
+    std::string path(prefix);
+    path += key;
+    return path;
+  }
+  static std::string indexed(std::string_view path, std::size_t index) {
+    return std::string(path) + "[" + std::to_string(index) + "]";
+  }
+
+ private:
+  std::string fmt_message(std::string_view path, std::string_view expected,
+                          std::string_view found) const {
+    std::string message = "invalid type for `";
+    message += path;
+    message += '`';
+    message += where_;
+    message += ": expected ";
+    message += expected;
+    message += ", found ";
+    message += found;
+    return message;
+  }
+
+  std::string where_;
+  std::optional<Error> error_;
+};
+
+bool read_csl_name(TypedReader& r, const Json& value, const std::string& path,
+                   CslEntry::Author& out) {
+  if (!r.object_value(value, path)) return false;
+  const std::string prefix = path + ".";
+  return r.string_member(value, "given", prefix, out.given) &&
+         r.string_member(value, "family", prefix, out.family) &&
+         r.string_member(value, "dropping-particle", prefix, out.dropping_particle) &&
+         r.string_member(value, "suffix", prefix, out.suffix) &&
+         r.string_member(value, "literal", prefix, out.literal);
+}
+
+bool read_csl_names(TypedReader& r, const Json& object, std::string_view key,
+                    std::vector<CslEntry::Author>& out) {
+  const Json* list = TypedReader::member(object, key);
+  if (list == nullptr) return true;
+  if (!list->is_array()) return r.type_error(key, "a list of names", *list);
+  out.reserve(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (!read_csl_name(r, (*list)[i], TypedReader::indexed(key, i), out.emplace_back())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_csl_entry(TypedReader& r, const Json& object, CslEntry& out) {
+  if (!r.record_object(object)) return false;
+  const auto str = [&](std::string_view key, std::optional<std::string>& field) {
+    return r.string_member(object, key, "", field);
+  };
+  if (!(str("id", out.id) && str("type", out.type) &&
+        read_csl_names(r, object, "author", out.author) &&
+        read_csl_names(r, object, "editor", out.editor) && str("title", out.title) &&
+        str("container-title", out.container_title) && str("volume", out.volume) &&
+        str("number", out.number) && str("page", out.page) && str("publisher", out.publisher) &&
+        str("issn", out.issn) && str("isbn", out.isbn) && str("URL", out.url) &&
+        str("abstract", out.abstract) && str("keyword", out.keyword) && str("note", out.note) &&
+        str("DOI", out.doi) && str("language", out.language) &&
+        str("publisher_place", out.publisher_place))) {
+    return false;
+  }
+  if (const Json* issued = TypedReader::member(object, "issued")) {
+    if (!r.object_value(*issued, "issued")) return false;
+    CslDate& date = out.issued.emplace();
+    // A date given only as text ("literal", "raw") has no parts: no date.
+    if (const Json* parts = TypedReader::member(*issued, "date-parts")) {
+      if (!r.date_parts(*parts, "issued.date-parts", date.date_parts)) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion between file records and the entry model.
+
+// The entry type of a CSL type and the field that receives container-title.
+std::pair<std::optional<EntryType>, FieldKind> type_from_csl(
+    const std::optional<std::string>& type) {
+  struct Row {
+    std::string_view csl;
+    EntryType type;
+    FieldKind container;
+  };
+  static constexpr Row kRows[] = {
+      {"article-journal", EntryType::Article, FieldKind::JournalTitle},
+      {"book", EntryType::Book, FieldKind::Series},
+      {"chapter", EntryType::InBook, FieldKind::BookTitle},
+      {"paper-conference", EntryType::InProceedings, FieldKind::BookTitle},
+      {"dataset", EntryType::Dataset, FieldKind::BookTitle},
+      {"report", EntryType::TechReport, FieldKind::BookTitle},
+      {"thesis", EntryType::Thesis, FieldKind::BookTitle},
+      {"webpage", EntryType::Online, FieldKind::BookTitle},
+      {"manuscript", EntryType::Unpublished, FieldKind::BookTitle},
+      {"document", EntryType::Misc, FieldKind::BookTitle},
+  };
+  if (type) {
+    for (const Row& row : kRows) {
+      if (row.csl == *type) return {row.type, row.container};
+    }
+  }
+  return {std::nullopt, FieldKind::JournalTitle};
+}
+
+PersonName person_from_csl(const CslEntry::Author& name) {
+  PersonName person;
+  if (name.literal) {
+    person.family = *name.literal;
+    return person;
+  }
+  if (name.dropping_particle && name.family) {
+    person.family = *name.dropping_particle + " " + *name.family;
+  } else if (name.family) {
+    person.family = *name.family;
+  } else if (name.dropping_particle) {
+    person.family = *name.dropping_particle;
+  }
+  person.given = name.given;
+  person.suffix = name.suffix;
+  return person;
+}
+
+// Year, month and day texts up to the first absent or non-numeric one, as
+// numbers that fit the date-parts of a file.
+std::optional<CslDate> csl_date_of(std::initializer_list<const std::optional<std::string>*> parts) {
+  std::vector<std::int64_t> numbers;
+  for (const std::optional<std::string>* part : parts) {
+    if (!part->has_value()) break;
+    const auto number = parse_unsigned(**part);
+    if (!number || *number > std::numeric_limits<std::uint32_t>::max()) break;
+    numbers.push_back(static_cast<std::int64_t>(*number));
+  }
+  if (numbers.empty()) return std::nullopt;
+  return CslDate{{std::move(numbers)}};
+}
+
+// ---------------------------------------------------------------------------
+// Writing JSON text.
+
+// The length of the well-formed UTF-8 sequence starting with a byte >= 0x80
+// at `p`, or 0 (overlong forms, surrogates and code points past U+10FFFF
+// are not well-formed).
+std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
+  const auto continuation = [&](std::size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+  const unsigned char c = p[0];
+  if (c >= 0xC2 && c <= 0xDF) return continuation(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!continuation(1) || !continuation(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // past U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+// Appends `text` as a JSON string literal, checking in the same pass that it
+// is UTF-8. Only '"', '\\' and control characters are escaped; everything
+// else is copied as it is. False (with `out` partly written) for text that
+// is not UTF-8.
+bool append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  const auto* run = p;
+  out += '"';
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      const std::size_t length = utf8_sequence_length(p, end);
+      if (length == 0) return false;
+      p += length;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    run = ++p;
+  }
+  out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  out += '"';
+  return true;
+}
+
+// Ends the previous line (with a comma unless `first`) and indents the next
+// one by `level` steps of two spaces, in one append.
+void line_break(std::string& out, bool first, int level) {
+  static constexpr std::string_view kBreak = ",\n                                ";
+  const std::size_t skip = first ? 1 : 0;
+  const std::size_t length = 2 - skip + 2 * static_cast<std::size_t>(level);
+  if (length + skip > kBreak.size()) internal_error("CSL-JSON nesting is shallow");
+  out.append(kBreak.substr(skip, length));
+}
+
+// Writes the members of one object: "{", then each member on its own line,
+// then "}" at `indent` levels. An object with no members is "{}".
+class ObjectWriter {
+ public:
+  ObjectWriter(std::string& out, int indent) : out_(out), indent_(indent) { out_ += '{'; }
+
+  // Starts the member `key`; the caller appends its value.
+  void key(std::string_view name) {
+    line_break(out_, first_, indent_ + 1);
+    first_ = false;
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
+  }
+  bool string(std::string_view name, const std::optional<std::string>& value) {
+    if (!value) return true;
+    key(name);
+    return append_json_string(out_, *value);
+  }
+  void close() {
+    if (!first_) line_break(out_, true, indent_);
+    out_ += '}';
+  }
+  [[nodiscard]] int inner_indent() const { return indent_ + 1; }
+
+ private:
+  std::string& out_;
+  int indent_;
+  bool first_ = true;
+};
+
+bool append_names(std::string& out, ObjectWriter& object, std::string_view key,
+                  const std::vector<CslEntry::Author>& names) {
+  if (names.empty()) return true;
+  object.key(key);
+  const int level = object.inner_indent();
+  out += '[';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    line_break(out, i == 0, level + 1);
+    ObjectWriter name(out, level + 1);
+    if (!(name.string("given", names[i].given) && name.string("family", names[i].family) &&
+          name.string("dropping-particle", names[i].dropping_particle) &&
+          name.string("suffix", names[i].suffix) && name.string("literal", names[i].literal))) {
+      return false;
+    }
+    name.close();
+  }
+  line_break(out, true, level);
+  out += ']';
+  return true;
+}
+
+void append_date(std::string& out, ObjectWriter& object, const CslDate& date) {
+  object.key("issued");
+  const int level = object.inner_indent();
+  ObjectWriter issued(out, level);
+  issued.key("date-parts");
+  out += '[';
+  for (std::size_t i = 0; i < date.date_parts.size(); ++i) {
+    line_break(out, i == 0, level + 2);
+    const auto& parts = date.date_parts[i];
+    if (parts.empty()) {
+      out += "[]";
+      continue;
+    }
+    out += '[';
+    for (std::size_t j = 0; j < parts.size(); ++j) {
+      line_break(out, j == 0, level + 3);
+      out += std::to_string(parts[j]);
+    }
+    line_break(out, true, level + 2);
+    out += ']';
+  }
+  if (!date.date_parts.empty()) line_break(out, true, level + 1);
+  out += ']';
+  issued.close();
+}
+
+// ---------------------------------------------------------------------------
+// Resolver metadata.
+
+bool read_string_or_vec(TypedReader& r, const Json& object, std::optional<StringOrVec>& out) {
+  const Json* value = TypedReader::member(object, "container-title");
+  if (value == nullptr) return true;
+  if (value->is_string()) {
+    out = value->get<std::string>();
+    return true;
+  }
+  if (value->is_array()) {
+    std::vector<std::string> list;
+    list.reserve(value->size());
+    for (const Json& element : *value) {
+      if (!element.is_string()) break;
+      list.push_back(element.get<std::string>());
+    }
+    if (list.size() == value->size()) {
+      out = std::move(list);
+      return true;
+    }
+  }
+  return r.fail_with("data did not match any variant of untagged enum StringOrVec");
+}
+
+bool read_optional_string_list(TypedReader& r, const Json& object, std::string_view key,
+                               std::optional<std::vector<std::string>>& out) {
+  const Json* value = TypedReader::member(object, key);
+  if (value == nullptr) return true;
+  return r.string_list(*value, key, out.emplace());
+}
+
+bool read_resolver_names(TypedReader& r, const Json& object, std::string_view key,
+                         std::optional<std::vector<CslJsonAuthor>>& out) {
+  const Json* list = TypedReader::member(object, key);
+  if (list == nullptr) return true;
+  if (!list->is_array()) return r.type_error(key, "a list of names", *list);
+  auto& names = out.emplace();
+  names.reserve(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const std::string path = TypedReader::indexed(key, i);
+    const Json& element = (*list)[i];
+    CslJsonAuthor& name = names.emplace_back();
+    if (!(r.object_value(element, path) &&
+          r.string_member(element, "given", path + ".", name.given) &&
+          r.string_member(element, "family", path + ".", name.family))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::vector<CslEntry>> parse_csl_entries(std::string_view text) {
+  auto json = parse_json(text);
+  if (!json) return std::unexpected(std::move(json.error()));
+  if (!json->is_array()) {
+    return fail("invalid type: expected a list of CSL-JSON entries, found " +
+                std::string(kind_of(*json)));
+  }
+  std::vector<CslEntry> entries;
+  entries.reserve(json->size());
+  for (std::size_t i = 0; i < json->size(); ++i) {
+    TypedReader reader(" in entry " + std::to_string(i + 1));
+    if (!read_csl_entry(reader, (*json)[i], entries.emplace_back())) {
+      return std::unexpected(reader.take_error());
+    }
+  }
+  return entries;
+}
+
+GenericEntry generic_from_csl(const CslEntry& csl) {
+  GenericEntry entry;
+  const auto [type, container] = type_from_csl(csl.type);
+  entry.entry_type = type;
+  entry.key = csl.id;
+  entry.authors.reserve(csl.author.size());
+  for (const auto& name : csl.author) entry.authors.push_back(person_from_csl(name));
+  entry.editors.reserve(csl.editor.size());
+  for (const auto& name : csl.editor) entry.editors.push_back(person_from_csl(name));
+  if (csl.issued && !csl.issued->date_parts.empty()) {
+    const auto& parts = csl.issued->date_parts.front();
+    PartialDate date;
+    if (parts.size() > 0) date.year = std::to_string(parts[0]);
+    if (parts.size() > 1) date.month = std::to_string(parts[1]);
+    if (parts.size() > 2) date.day = std::to_string(parts[2]);
+    entry.date = std::move(date);
+  }
+
+  if (!entry.authors.empty()) entry.fields.emplace_back(FieldKind::Authors, "");
+  if (!entry.editors.empty()) entry.fields.emplace_back(FieldKind::Editors, "");
+  if (entry.date) entry.fields.emplace_back(FieldKind::DatePublished, "");
+  const auto add = [&entry](FieldKind kind, const std::optional<std::string>& value) {
+    if (value) entry.fields.emplace_back(kind, *value);
+  };
+  add(FieldKind::Title, csl.title);
+  add(container, csl.container_title);
+  add(FieldKind::Volume, csl.volume);
+  add(FieldKind::Issue, csl.number);
+  add(FieldKind::Pages, csl.page);
+  add(FieldKind::Publisher, csl.publisher);
+  add(FieldKind::Issn, csl.issn);
+  add(FieldKind::Isbn, csl.isbn);
+  add(FieldKind::Url, csl.url);
+  add(FieldKind::Abstract, csl.abstract);
+  add(FieldKind::Keywords, csl.keyword);
+  add(FieldKind::Note, csl.note);
+  add(FieldKind::Doi, csl.doi);
+  add(FieldKind::Language, csl.language);
+  add(FieldKind::Place, csl.publisher_place);
+  return entry;
+}
+
+Result<std::vector<GenericEntry>> read_csl_json(std::string_view text) {
+  auto records = parse_csl_entries(text);
+  if (!records) return std::unexpected(std::move(records.error()));
+  std::vector<GenericEntry> entries;
+  entries.reserve(records->size());
+  for (const CslEntry& record : *records) entries.push_back(generic_from_csl(record));
+  return entries;
+}
+
+CslEntry to_csl_entry(GenericEntry&& entry) {
+  CslEntry csl;
+  if (entry.entry_type) csl.type = std::string(csl_type_name(*entry.entry_type));
+  csl.id = std::move(entry.key);
+  const auto to_name = [](PersonName& person) {
+    CslEntry::Author name;
+    name.given = std::move(person.given);
+    name.family = std::move(person.family);
+    name.suffix = std::move(person.suffix);
+    return name;
+  };
+  csl.author.reserve(entry.authors.size());
+  for (PersonName& person : entry.authors) csl.author.push_back(to_name(person));
+  csl.editor.reserve(entry.editors.size());
+  for (PersonName& person : entry.editors) csl.editor.push_back(to_name(person));
+  if (entry.date)
+    csl.issued = csl_date_of({&entry.date->year, &entry.date->month, &entry.date->day});
+
+  const std::string* year = nullptr;
+  for (auto& [key, value] : entry.fields) {
+    std::optional<std::string>* target = nullptr;
+    switch (key.kind) {
+      case FieldKind::Title:
+        target = &csl.title;
+        break;
+      case FieldKind::JournalTitle:
+      case FieldKind::BookTitle:
+      case FieldKind::Series:
+        target = &csl.container_title;
+        break;
+      case FieldKind::Volume:
+        target = &csl.volume;
+        break;
+      case FieldKind::Issue:
+        target = &csl.number;
+        break;
+      case FieldKind::Pages:
+        target = &csl.page;
+        break;
+      case FieldKind::Publisher:
+        target = &csl.publisher;
+        break;
+      case FieldKind::Issn:
+        target = &csl.issn;
+        break;
+      case FieldKind::Isbn:
+        target = &csl.isbn;
+        break;
+      case FieldKind::Url:
+        target = &csl.url;
+        break;
+      case FieldKind::Abstract:
+        target = &csl.abstract;
+        break;
+      case FieldKind::Keywords:
+        target = &csl.keyword;
+        break;
+      case FieldKind::Note:
+        target = &csl.note;
+        break;
+      case FieldKind::Doi:
+        target = &csl.doi;
+        break;
+      case FieldKind::Language:
+        target = &csl.language;
+        break;
+      case FieldKind::Place:
+        target = &csl.publisher_place;
+        break;
+      case FieldKind::Year:
+        year = &value;
+        break;
+      default:
+        break;
+    }
+    if (target != nullptr) *target = std::move(value);
+  }
+  // A year field stands in only when the date gave no number; like every
+  // other field, the last one counts.
+  if (!csl.issued && year != nullptr) {
+    const std::optional<std::string> text = *year;
+    csl.issued = csl_date_of({&text});
+  }
+  return csl;
+}
+
+CslEntry to_csl_entry(const GenericEntry& entry) { return to_csl_entry(GenericEntry(entry)); }
+
+bool append_csl_json_object(std::string& out, const CslEntry& entry, int indent) {
+  ObjectWriter object(out, indent);
+  if (!(object.string("id", entry.id) && object.string("type", entry.type) &&
+        append_names(out, object, "author", entry.author) &&
+        append_names(out, object, "editor", entry.editor) && object.string("title", entry.title) &&
+        object.string("container-title", entry.container_title) &&
+        object.string("volume", entry.volume) && object.string("number", entry.number) &&
+        object.string("page", entry.page) && object.string("publisher", entry.publisher) &&
+        object.string("issn", entry.issn) && object.string("isbn", entry.isbn) &&
+        object.string("URL", entry.url) && object.string("abstract", entry.abstract) &&
+        object.string("keyword", entry.keyword) && object.string("note", entry.note) &&
+        object.string("DOI", entry.doi) && object.string("language", entry.language) &&
+        object.string("publisher_place", entry.publisher_place))) {
+    return false;
+  }
+  if (entry.issued) append_date(out, object, *entry.issued);
+  object.close();
+  return true;
+}
+
+Result<std::string> write_csl_json(std::span<const CslEntry> entries) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    if (!append_csl_json_object(out, entries[i], 1)) return fail(std::string(kWriteError));
+  }
+  out += entries.empty() ? "]" : "\n]";
+  return out;
+}
+
+Result<std::string> write_csl_json_object(const CslEntry& entry) {
+  std::string out;
+  if (!append_csl_json_object(out, entry, 0)) return fail(std::string(kWriteError));
+  return out;
+}
+
+std::optional<std::string> last_string(const StringOrVec& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  const auto& list = std::get<std::vector<std::string>>(value);
+  if (list.empty()) return std::nullopt;
+  return list.back();
+}
+
+Result<CslJsonEntry> read_csl_json_entry(std::string_view text) {
+  auto json = parse_json(text);
+  if (!json) return std::unexpected(std::move(json.error()));
+  TypedReader r("");
+  CslJsonEntry entry;
+  const Json& object = *json;
+  if (!r.record_object(object)) return std::unexpected(r.take_error());
+  const auto str = [&](std::string_view key, std::optional<std::string>& field) {
+    return r.string_member(object, key, "", field);
+  };
+  bool ok = str("title", entry.title) && read_string_or_vec(r, object, entry.container_title) &&
+            read_optional_string_list(r, object, "subtitle", entry.subtitle) &&
+            str("volume", entry.volume) && str("issue", entry.issue) && str("page", entry.page) &&
+            str("article-number", entry.article_number) && str("publisher", entry.publisher) &&
+            read_optional_string_list(r, object, "ISSN", entry.issn) &&
+            read_optional_string_list(r, object, "ISBN", entry.isbn) &&
+            read_resolver_names(r, object, "author", entry.author) &&
+            read_resolver_names(r, object, "editor", entry.editor);
+  if (ok) {
+    const Json* type = TypedReader::member(object, "type");
+    ok = type == nullptr ? r.fail_with("missing field `type`")
+                         : r.string_value(*type, "type", entry.type);
+  }
+  ok = ok && str("source", entry.source);
+  if (ok) {
+    if (const Json* published = TypedReader::member(object, "published")) {
+      const Json* parts =
+          published->is_object() ? TypedReader::member(*published, "date-parts") : nullptr;
+      if (!r.object_value(*published, "published")) {
+        ok = false;
+      } else if (parts == nullptr) {
+        ok = r.fail_with("missing field `date-parts` in `published`");
+      } else {
+        ok = r.date_parts(*parts, "published.date-parts", entry.published.emplace().date_parts);
+      }
+    }
+  }
+  if (ok) {
+    if (const Json* refs = TypedReader::member(object, "updated-by")) {
+      if (!refs->is_array()) {
+        ok = r.type_error("updated-by", "a list of objects", *refs);
+      } else {
+        auto& list = entry.updated_by.emplace();
+        for (std::size_t i = 0; ok && i < refs->size(); ++i) {
+          const std::string path = TypedReader::indexed("updated-by", i);
+          const Json& element = (*refs)[i];
+          if (!r.object_value(element, path)) {
+            ok = false;
+          } else if (const Json* type = TypedReader::member(element, "type")) {
+            ok = r.string_value(*type, path + ".type", list.emplace_back().type);
+          } else {
+            ok = r.fail_with("missing field `type` in `" + path + "`");
+          }
+        }
+      }
+    }
+  }
+  if (!ok) return std::unexpected(r.take_error());
+  return entry;
+}
+
+}  // namespace citeforge

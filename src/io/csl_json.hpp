@@ -1,0 +1,157 @@
+// CSL-JSON, the JSON form of bibliographic records of the Citation Style
+// Language, in its two shapes:
+//  - `CslEntry`, the file format read and written by `convert` (an array of
+//    entries) and printed by `doi-to csl-json` (one entry);
+//  - `CslJsonEntry`, the metadata the DOI resolver returns for one DOI; it is
+//    only read, and the DOI lookup turns it into a metadata record.
+//
+// Reading is strict: malformed JSON, a key given twice in one object, or a
+// member of the wrong JSON type (a number where a string is expected) fails
+// the whole read with a message naming the member; nothing partial is
+// returned. Unknown members are ignored and `null` reads as absent.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "error.hpp"
+#include "generic_entry.hpp"
+
+namespace citeforge {
+
+// `issued` of a file entry: date parts as [[year, month, day]]; only the first
+// inner list is used. Fractional numbers are rejected; negative years (before
+// the common era, as real CSL-JSON carries them) are kept.
+struct CslDate {
+  std::vector<std::vector<std::int64_t>> date_parts;  // "date-parts"
+  friend bool operator==(const CslDate&, const CslDate&) = default;
+};
+
+// One record of a CSL-JSON file. Members are listed in the order they are
+// written; every one is optional and an absent one (or an empty name list)
+// is left out when writing.
+struct CslEntry {
+  // A CSL name; members in written order.
+  struct Author {
+    std::optional<std::string> given;
+    std::optional<std::string> family;
+    std::optional<std::string> dropping_particle;  // "dropping-particle"
+    std::optional<std::string> suffix;
+    std::optional<std::string> literal;
+    friend bool operator==(const Author&, const Author&) = default;
+  };
+
+  std::optional<std::string> id;
+  std::optional<std::string> type;
+  std::vector<Author> author;
+  std::vector<Author> editor;
+  std::optional<std::string> title;
+  std::optional<std::string> container_title;  // "container-title"
+  std::optional<std::string> volume;
+  std::optional<std::string> number;
+  std::optional<std::string> page;
+  std::optional<std::string> publisher;
+  std::optional<std::string> issn;  // "issn"
+  std::optional<std::string> isbn;  // "isbn"
+  std::optional<std::string> url;   // "URL"
+  std::optional<std::string> abstract;
+  std::optional<std::string> keyword;
+  std::optional<std::string> note;
+  std::optional<std::string> doi;  // "DOI"
+  std::optional<std::string> language;
+  std::optional<std::string> publisher_place;  // "publisher_place"
+  std::optional<CslDate> issued;
+  friend bool operator==(const CslEntry&, const CslEntry&) = default;
+};
+
+// A whole CSL-JSON file: a JSON array of entries, each turned into a
+// `GenericEntry` (`generic_from_csl`), in file order.
+[[nodiscard]] Result<std::vector<GenericEntry>> read_csl_json(std::string_view text);
+// The same file as typed records, before conversion.
+[[nodiscard]] Result<std::vector<CslEntry>> parse_csl_entries(std::string_view text);
+
+// A file record in the entry model: type and container destination from
+// `type`, names (a `literal` name becomes the family part; a dropping
+// particle is joined before the family name), the first date-parts list as
+// the date, `id` as the key, and presence fields for authors, editors and
+// date at the front of `fields`.
+[[nodiscard]] GenericEntry generic_from_csl(const CslEntry& csl);
+
+// The file record of an entry: names, the date's leading numeric parts (or,
+// when they give none, the last year field if it is a number), the fields that CSL-JSON
+// carries; of journal, book title and series the last one in the entry
+// becomes `container-title`. Subtitle, short journal, institution, e-print
+// data, eid, chapter, month, source and unknown fields are not carried.
+[[nodiscard]] CslEntry to_csl_entry(const GenericEntry& entry);
+// The same, taking the texts over from an entry that is no longer needed.
+[[nodiscard]] CslEntry to_csl_entry(GenericEntry&& entry);
+
+// A JSON array of the entries, pretty-printed with a two-space indent and
+// ": " between key and value; "[]" for none. No newline at the end. Fails
+// with "csl_json(): Failed to convert data to JSON" when a text is not UTF-8.
+[[nodiscard]] Result<std::string> write_csl_json(std::span<const CslEntry> entries);
+// One entry as a JSON object, laid out the same way (for `doi-to`).
+[[nodiscard]] Result<std::string> write_csl_json_object(const CslEntry& entry);
+// Appends one entry as a JSON object whose lines are indented by `indent`
+// levels of two spaces (the first line is not indented; no newline after
+// it). Returns false, leaving `out` partly written, when a text is not UTF-8.
+[[nodiscard]] bool append_csl_json_object(std::string& out, const CslEntry& entry, int indent);
+
+// ---------------------------------------------------------------------------
+// DOI resolver metadata.
+
+// `container-title` arrives either as one string or as a list of strings.
+using StringOrVec = std::variant<std::string, std::vector<std::string>>;
+// The one string of a `StringOrVec`: the string itself, or the last element
+// of the list; nothing for an empty list.
+[[nodiscard]] std::optional<std::string> last_string(const StringOrVec& value);
+
+struct CslJsonAuthor {
+  std::optional<std::string> given;
+  std::optional<std::string> family;
+  friend bool operator==(const CslJsonAuthor&, const CslJsonAuthor&) = default;
+};
+
+struct CslJsonDate {
+  std::vector<std::vector<std::int64_t>> date_parts;  // "date-parts", required
+  friend bool operator==(const CslJsonDate&, const CslJsonDate&) = default;
+};
+
+struct CslJsonUpdateRef {
+  std::string type;  // required
+  friend bool operator==(const CslJsonUpdateRef&, const CslJsonUpdateRef&) = default;
+};
+
+// Members in the resolver's vocabulary (`ISSN` and `ISBN` are lists here,
+// `issue` is the issue); only `type` is required.
+struct CslJsonEntry {
+  std::optional<std::string> title;
+  std::optional<StringOrVec> container_title;  // "container-title"
+  std::optional<std::vector<std::string>> subtitle;
+  std::optional<std::string> volume;
+  std::optional<std::string> issue;
+  std::optional<std::string> page;
+  std::optional<std::string> article_number;  // "article-number"
+  std::optional<std::string> publisher;
+  std::optional<std::vector<std::string>> issn;  // "ISSN"
+  std::optional<std::vector<std::string>> isbn;  // "ISBN"
+  std::optional<std::vector<CslJsonAuthor>> author;
+  std::optional<std::vector<CslJsonAuthor>> editor;
+  std::string type;
+  std::optional<std::string> source;
+  std::optional<CslJsonDate> published;
+  std::optional<std::vector<CslJsonUpdateRef>> updated_by;  // "updated-by"
+  friend bool operator==(const CslJsonEntry&, const CslJsonEntry&) = default;
+};
+
+// One JSON object from the resolver. A `container-title` that is neither a
+// string nor a list of strings fails with "data did not match any variant of
+// untagged enum StringOrVec"; a missing `type` with "missing field `type`".
+[[nodiscard]] Result<CslJsonEntry> read_csl_json_entry(std::string_view text);
+
+}  // namespace citeforge

@@ -1,0 +1,39 @@
+// RIS, the line-oriented tagged format of reference managers: each line is a
+// tag, "-" and a value, and a record ends with an ER line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generic_entry.hpp"
+
+namespace citeforge {
+
+// The records of a RIS text, in order. Never fails: a line that is not
+// "TAG - value", an unknown tag or type code, a serial number that is neither
+// ISBN nor ISSN, an ER line with content, a last record without ER, and
+// conflicting years, months or pages are reported through `emit_warning` and
+// reading goes on. Lines end at line feeds; a carriage return before the line
+// feed and a byte-order mark at the start of the text are dropped.
+//
+// Each record becomes an entry without a key: authors (AU) and editors (A2)
+// go to the name lists, PY/Y1/DA to the date, SP/EP to one Pages field, the
+// container tags (JF, JO, T2, BT) by the type read so far (journal for JOUR,
+// series for BOOK and CONF, book title otherwise), and presence fields for
+// authors, editors and date come first in `fields`.
+[[nodiscard]] std::vector<GenericEntry> parse_ris(std::string_view text);
+
+// One record: the TY line, one line per field in the entry's order, an SN
+// line "prefix:eprint" when the entry has both archive prefix and e-print,
+// and "ER  - " with its line feed. Each line is the tag, "  - " and the value.
+// A line break inside a value is written as one space, since RIS has no way
+// to continue a value on the next line. Fields RIS has no tag for are
+// skipped; one with an unknown name warns "RIS: skipping field `{name}` (no
+// RIS tag for it)". As in the .bib writers, authors and editors are written
+// once, at their first field, and a date field with a year is the entry's one
+// date: year fields are then not written, and otherwise only the last year
+// field is.
+[[nodiscard]] std::string write_ris_entry(const GenericEntry& entry);
+
+}  // namespace citeforge

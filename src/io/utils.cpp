@@ -1,0 +1,28 @@
+#include "io/utils.hpp"
+
+#include <string>
+
+namespace citeforge {
+
+Result<FileFormat> format_of_path(const std::filesystem::path& path) {
+  // A name such as ".bib" has no extension; "refs." has an empty one.
+  const std::string extension = path.extension().string();
+  if (extension.empty() || !is_valid_utf8(extension)) {
+    return fail("File has no extension to determine format.");
+  }
+  const std::string_view ext = std::string_view(extension).substr(1);
+  if (ext == "bib") return FileFormat::Bib;
+  if (ext == "json") return FileFormat::CslJson;
+  if (ext == "ris") return FileFormat::Ris;
+  return fail("Unsupported file extension: " + std::string(ext));
+}
+
+bool date_field_has_year(const GenericEntry& entry) {
+  if (!entry.date || !entry.date->year) return false;
+  for (const auto& [key, value] : entry.fields) {
+    if (key.kind == FieldKind::DatePublished) return true;
+  }
+  return false;
+}
+
+}  // namespace citeforge
