@@ -15,7 +15,9 @@
 #include "cli.hpp"
 #include "config.hpp"
 #include "error.hpp"
+#include "check/main.hpp"
 #include "format.hpp"
+#include "io/bib_reader.hpp"
 #include "io/convert.hpp"
 #include "utils.hpp"
 #include "warning.hpp"
@@ -104,7 +106,10 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
     Result<int> operator()(const cli::Format& c) const {
       return run_format_command(c.input_file, c.check, base, io);
     }
-    Result<int> operator()(const cli::Check&) const { return not_implemented("check"); }
+    Result<int> operator()(const cli::Check& c) const {
+      return check::run_check_command(c.input_file, dialect_of_path(c.input_file), c.fix, c.online,
+                                      base, io);
+    }
     Result<int> operator()(const cli::Convert& c) const {
       return run_convert_command(c.input_file, c.output_file, base, io);
     }

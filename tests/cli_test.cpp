@@ -59,7 +59,6 @@ TEST(CliParse, NamesAndAliasesSelectTheirCommand) {
       {{"format", "refs.bib"}, "format"},
       {{"fmt", "refs.bib"}, "format"},
       {{"f", "refs.bib"}, "format"},
-      {{"check", "refs.bib"}, "check"},
       {{"doi-to", "ris", "10.1000/x"}, "doi-to"},
       {{"db", "bibtex", "10.1000/x"}, "doi-to"},
       {{"cache", "dir"}, "cache"},
@@ -261,7 +260,6 @@ TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
   const Case cases[] = {
       {{"db", "bibtex", "10.1/x"}, "doi-to"},
       {{"autosync", "refs.bib"}, "autosync"},
-      {{"check", "refs.bib"}, "check"},
       {{"cache", "dir"}, "cache"},
   };
   for (const Case& c : cases) {

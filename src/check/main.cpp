@@ -1,0 +1,341 @@
+#include "check/main.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/rules/rules.hpp"
+#include "edit.hpp"
+#include "utils.hpp"
+
+namespace citeforge::check {
+namespace {
+
+// The function behind each catalogue row; both empty for the network rules
+// and for rules whose function is not written yet, which are thereby absent.
+struct RuleSlot {
+  EntryRuleFn entry = nullptr;
+  FileRuleFn file = nullptr;
+};
+
+// A row's function is only named when it is written: a name in a discarded
+// `if constexpr` branch needs no definition.
+#define CF_SLOT_Entry(code, name)                                   \
+  [] {                                                              \
+    RuleSlot slot;                                                  \
+    if constexpr (is_written(LintRule::code)) slot.entry = &(name); \
+    return slot;                                                    \
+  }()
+#define CF_SLOT_File(code, name)                                   \
+  [] {                                                             \
+    RuleSlot slot;                                                 \
+    if constexpr (is_written(LintRule::code)) slot.file = &(name); \
+    return slot;                                                   \
+  }()
+#define CF_SLOT_Online(code, name) \
+  RuleSlot {}
+#define CF_RULE(code, name, kind) CF_SLOT_##kind(code, name),
+constexpr std::array<RuleSlot, kLintRuleCount> kDispatch = {{
+#include "check/lint_rule.def"
+}};
+#undef CF_RULE
+#undef CF_SLOT_Entry
+#undef CF_SLOT_File
+#undef CF_SLOT_Online
+
+// Report text is written out in chunks of about this size, so that a large
+// report never sits in memory as a whole.
+constexpr std::size_t kReportChunk = 1 << 16;
+
+bool online_rule_active(const LintConfig& config) {
+  for (const LintRuleInfo& info : kLintRules) {
+    if (info.kind == RuleKind::Online && !config.is_ignored(info.rule)) return true;
+  }
+  return false;
+}
+
+// Positions of a list's diagnostics in report order: by start, equal starts
+// in the order they were added.
+void sort_by_start(const DiagnosticList& list, std::vector<std::uint32_t>& order) {
+  order.resize(list.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return list.start_of(a) < list.start_of(b);
+  });
+}
+
+// Renders the findings sorted by start while the rules run. Every finding
+// lies inside its entry and entries do not overlap, so the file rules'
+// findings only need to be merged with each entry's own.
+class ReportSink final : public FindingsSink {
+ public:
+  ReportSink(std::ostream& out, std::string_view source, std::string path)
+      : out_(out), lines_(source), path_(std::move(path)) {
+    chunk_.reserve(kReportChunk + 4096);
+  }
+
+  void file_findings(DiagnosticList findings) override {
+    file_ = std::move(findings);
+    sort_by_start(file_, file_order_);
+  }
+
+  void entry_findings(const RawEntry& entry, const DiagnosticList& findings) override {
+    render_file_findings_before(entry.span.start);
+    if (findings.empty()) {
+      render_file_findings_before(std::size_t{entry.span.end} + 1);
+      return;
+    }
+    sort_by_start(findings, entry_order_);
+    for (const std::uint32_t index : entry_order_) {
+      const Diagnostic diagnostic = findings[index];
+      // At equal starts the file rule's finding was emitted first.
+      render_file_findings_before(diagnostic.start + 1);
+      render(diagnostic);
+    }
+    render_file_findings_before(std::size_t{entry.span.end} + 1);
+    if (chunk_.size() >= kReportChunk) flush();
+  }
+
+  // Renders what is left and the summary; returns the number of findings.
+  std::size_t finish() {
+    render_file_findings_before(SIZE_MAX);
+    chunk_ += report_summary(total_, fixable_);
+    flush();
+    out_.flush();
+    return total_;
+  }
+
+ private:
+  void render_file_findings_before(std::size_t limit) {
+    while (next_file_ < file_order_.size() && file_.start_of(file_order_[next_file_]) < limit) {
+      render(file_[file_order_[next_file_]]);
+      ++next_file_;
+    }
+  }
+
+  void render(const Diagnostic& diagnostic) {
+    render_diagnostic(chunk_, diagnostic, lines_, path_);
+    ++total_;
+    if (diagnostic.fixable()) ++fixable_;
+  }
+
+  void flush() {
+    out_.write(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+    chunk_.clear();
+  }
+
+  std::ostream& out_;
+  SourceLines lines_;
+  std::string path_;  // as typed
+  std::string chunk_;
+  DiagnosticList file_;
+  std::vector<std::uint32_t> file_order_;
+  std::size_t next_file_ = 0;
+  std::vector<std::uint32_t> entry_order_;
+  std::size_t total_ = 0;
+  std::size_t fixable_ = 0;
+};
+
+// Writes the source with edits applied, by the rules of `apply_edits` (a
+// stable order by start; an edit starting before the end of the one applied
+// before it is dropped; a boundary inside a character or past the end is an
+// error), but fed in batches, so that no list of all edits is needed. Every
+// edit of a batch must start after every edit of the batches before it.
+class EditStream {
+ public:
+  EditStream(std::string_view source, ByteSink& out) : source_(source), out_(out) {}
+
+  // `edits` in the order to apply them (stable by start).
+  void apply(std::span<const TextEdit* const> edits) {
+    for (const TextEdit* edit : edits) {
+      if (error_) return;
+      if (edit->start < cursor_) continue;  // overlaps an edit already applied
+      if (!is_char_boundary(source_, edit->start) || !is_char_boundary(source_, edit->end) ||
+          edit->end < edit->start) {
+        error_ = EditError::InvalidRange;
+        return;
+      }
+      if (!out_.write(source_.substr(cursor_, edit->start - cursor_)) ||
+          !out_.write(edit->replacement)) {
+        error_ = EditError::Io;
+        return;
+      }
+      cursor_ = edit->end;
+    }
+  }
+
+  // Writes the rest of the source; the first error met, if any.
+  [[nodiscard]] std::expected<void, EditError> finish() {
+    if (!error_ && !out_.write(source_.substr(cursor_))) error_ = EditError::Io;
+    if (error_) return std::unexpected(*error_);
+    return {};
+  }
+
+ private:
+  std::string_view source_;
+  ByteSink& out_;
+  std::size_t cursor_ = 0;
+  std::optional<EditError> error_;
+};
+
+// Pointers to `edits` sorted stably by start.
+void sort_edits(std::span<const TextEdit> edits, std::vector<const TextEdit*>& order) {
+  order.clear();
+  for (const TextEdit& edit : edits) order.push_back(&edit);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TextEdit* a, const TextEdit* b) { return a->start < b->start; });
+}
+
+// Applies the fixes while the rules run, entry by entry: the edits of an
+// entry's findings lie inside the entry, so each entry's batch starts after
+// the previous one's. The file rules' edits are merged in by position.
+class FixSink final : public FindingsSink {
+ public:
+  FixSink(std::string_view source, ByteSink& out) : stream_(source, out) {}
+
+  void file_findings(DiagnosticList findings) override {
+    file_ = std::move(findings);
+    sort_edits(file_.all_edits(), file_edits_);
+    count(file_);
+  }
+
+  void entry_findings(const RawEntry& entry, const DiagnosticList& findings) override {
+    count(findings);
+    sort_edits(findings.all_edits(), entry_edits_);
+    // At equal starts the file rule's edit was emitted first.
+    batch_.clear();
+    for (const TextEdit* edit : entry_edits_) {
+      take_file_edits_before(edit->start + 1);
+      batch_.push_back(edit);
+    }
+    take_file_edits_before(std::size_t{entry.span.end} + 1);
+    stream_.apply(batch_);
+  }
+
+  // Applies what is left and writes the rest of the source.
+  [[nodiscard]] std::expected<void, EditError> finish() {
+    batch_.clear();
+    take_file_edits_before(SIZE_MAX);
+    stream_.apply(batch_);
+    return stream_.finish();
+  }
+
+  std::size_t total = 0;
+  std::size_t fixable = 0;
+
+ private:
+  void count(const DiagnosticList& findings) {
+    total += findings.size();
+    fixable += findings.fixable_count();
+  }
+
+  void take_file_edits_before(std::size_t limit) {
+    while (next_file_edit_ < file_edits_.size() && file_edits_[next_file_edit_]->start < limit) {
+      batch_.push_back(file_edits_[next_file_edit_++]);
+    }
+  }
+
+  EditStream stream_;
+  DiagnosticList file_;
+  std::vector<const TextEdit*> file_edits_;
+  std::size_t next_file_edit_ = 0;
+  std::vector<const TextEdit*> entry_edits_;
+  std::vector<const TextEdit*> batch_;
+};
+
+// Keeps every finding, for callers that want the whole list.
+class CollectSink final : public FindingsSink {
+ public:
+  void file_findings(DiagnosticList findings) override { all = std::move(findings); }
+  void entry_findings(const RawEntry& /*entry*/, const DiagnosticList& findings) override {
+    all.append(findings);
+  }
+  DiagnosticList all;
+};
+
+}  // namespace
+
+void run_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
+               const LintConfig& config, FindingsSink& sink) {
+  CheckContext ctx(config, source, dialect);
+  std::vector<EntryRuleFn> entry_rules;
+  for (const LintRuleInfo& info : kLintRules) {
+    const RuleSlot& slot = kDispatch[static_cast<std::size_t>(info.rule)];
+    if (config.is_ignored(info.rule)) continue;
+    if (slot.file != nullptr) slot.file(ctx, raw.entries);
+    if (slot.entry != nullptr) entry_rules.push_back(slot.entry);
+  }
+  sink.file_findings(std::move(ctx.diagnostics));
+  ctx.diagnostics = DiagnosticList();
+  for (const RawEntry& entry : raw.entries) {
+    ctx.diagnostics.clear();
+    for (EntryRuleFn rule : entry_rules) rule(ctx, entry);
+    sink.entry_findings(entry, ctx.diagnostics);
+  }
+}
+
+Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,
+                                  const LintConfig& config) {
+  auto raw = parse_raw(source);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  CollectSink sink;
+  run_rules(source, *raw, dialect, config, sink);
+  return std::move(sink.all);
+}
+
+Result<void> write_fixes(const std::filesystem::path& path, std::string_view source,
+                         std::span<const TextEdit> edits) {
+  auto temp = WorkingDirTempFile::create();
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  EditStream stream(source, temp->sink());
+  std::vector<const TextEdit*> order;
+  sort_edits(edits, order);
+  stream.apply(order);
+  // On failure the temporary file is discarded and the input stays as it was.
+  if (auto applied = stream.finish(); !applied) {
+    return fail(std::string(edit_error_message(applied.error())));
+  }
+  return temp->commit(path);
+}
+
+Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect, bool fix,
+                              bool online, const ConfigLayers& base, CommandIo io) {
+  auto text = read_bib_file(input);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto config = file_config(base, *text);
+  if (!config) return std::unexpected(std::move(config.error()));
+  if (online && online_rule_active(config->lint)) {
+    return fail("online checks are not implemented yet");
+  }
+  auto raw = parse_raw(*text);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+
+  if (!fix) {
+    ReportSink report(io.out, *text, input.string());
+    run_rules(*text, *raw, dialect, config->lint, report);
+    return report.finish() == 0 ? 0 : 1;
+  }
+  // The temporary file exists before the fixed text is produced, which
+  // happens while the rules run.
+  auto temp = WorkingDirTempFile::create();
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  FixSink fixes(*text, temp->sink());
+  run_rules(*text, *raw, dialect, config->lint, fixes);
+  // On failure the temporary file is discarded and the input stays as it was.
+  if (auto applied = fixes.finish(); !applied) {
+    return fail(std::string(edit_error_message(applied.error())));
+  }
+  if (auto committed = temp->commit(input); !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  io.out << fix_summary(fixes.total, fixes.fixable);
+  io.out.flush();
+  return fixes.fixable == fixes.total ? 0 : 1;
+}
+
+}  // namespace citeforge::check

@@ -1,0 +1,63 @@
+// The `check` command: runs the rule catalogue over one bibliography file and
+// either prints a report of the findings or applies their fixes to the file.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "check/diagnostic.hpp"
+#include "command_io.hpp"
+#include "config.hpp"
+#include "error.hpp"
+#include "io/bib_parser.hpp"
+#include "io/bib_reader.hpp"
+
+namespace citeforge::check {
+
+// Receives the findings of one run in emission order, in two parts, so that
+// a consumer can finish with one entry's findings before the next entry is
+// checked: a file that has a finding for every entry then never holds all of
+// them at once.
+class FindingsSink {
+ public:
+  virtual ~FindingsSink() = default;
+  // Once, before any entry: the findings of the file rules.
+  virtual void file_findings(DiagnosticList findings) = 0;
+  // Once per entry in source order: the findings of the entry rules. The
+  // list is reused for the next entry after the call.
+  virtual void entry_findings(const RawEntry& entry, const DiagnosticList& findings) = 0;
+};
+
+// Runs every rule that has a function and is not in `config.ignore` over the
+// parsed `raw` text: the file rules in catalogue order, then for each entry in
+// source order the entry rules in catalogue order. The network rules are not
+// run here.
+void run_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
+               const LintConfig& config, FindingsSink& sink);
+
+// Parses `source` and runs the rules (see `run_rules`), returning all
+// findings in emission order; a parse error is returned as the error.
+[[nodiscard]] Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,
+                                                const LintConfig& config);
+
+// Replaces `path` with `source` after applying `edits` (overlapping ones
+// dropped, see `apply_edits`), through a temporary file in the working
+// directory that is created before the fixed text is produced. The file is
+// rewritten even without edits. An edit boundary inside a character fails
+// with "Invalid range boundaries (bug)" and leaves the file untouched.
+[[nodiscard]] Result<void> write_fixes(const std::filesystem::path& path, std::string_view source,
+                                       std::span<const TextEdit> edits);
+
+// `citeforge check [--fix] [--online] FILE`. Without `fix`, prints every
+// finding sorted by position, then the summary; with `fix`, applies all fixes
+// and prints the fix summary. Exit status 1 when findings remain (all of them
+// in report mode, the unfixable ones with `fix`), else 0. Reading,
+// configuration and parse errors are returned before anything is printed or
+// written; `online` fails while network rules are active, as they are not
+// available yet.
+[[nodiscard]] Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect,
+                                            bool fix, bool online, const ConfigLayers& base,
+                                            CommandIo io);
+
+}  // namespace citeforge::check

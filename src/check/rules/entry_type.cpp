@@ -1,0 +1,114 @@
+// Entry-type rules. BIB02 entry_type: a BibTeX file may only use the standard
+// types, and a BibLaTeX file should not use the types BibLaTeX replaced.
+// BIB36 title_entry_type: a title that calls the work a thesis or a report
+// contradicts any other entry type.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "check/rules/rules.hpp"
+#include "check/rules/utils.hpp"
+
+namespace citeforge::check {
+namespace {
+
+constexpr std::array<std::string_view, 14> kBibtexTypes = {
+    "article",      "book",          "booklet",    "conference",    "inbook",
+    "incollection", "inproceedings", "manual",     "mastersthesis", "misc",
+    "phdthesis",    "proceedings",   "techreport", "unpublished",
+};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kObsoleteBiblatexTypes = {{
+    {"conference", "inproceedings"},
+    {"mastersthesis", "thesis"},
+    {"phdthesis", "thesis"},
+    {"techreport", "report"},
+}};
+
+// Title phrases and the type each implies, in BibTeX and in BibLaTeX. The
+// first group with a phrase in the title decides.
+struct PhraseGroup {
+  std::array<std::string_view, 4> phrases;  // unused slots empty
+  std::string_view bibtex_type;
+  std::string_view biblatex_type;
+};
+constexpr std::array<PhraseGroup, 3> kTitlePhrases = {{
+    {{"phd thesis", "ph.d. thesis", "doctoral thesis", "doctoral dissertation"},
+     "phdthesis",
+     "thesis"},
+    {{"master's thesis", "masters thesis", "master thesis", ""}, "mastersthesis", "thesis"},
+    {{"technical report", "tech. report", "", ""}, "techreport", "report"},
+}};
+
+// Whether `text` contains "thesis", "report" or "dissertation" in any ASCII case.
+bool mentions_kind_of_work(std::string_view text) {
+  static constexpr std::array<std::string_view, 3> kWords = {"thesis", "report", "dissertation"};
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    const char c = ascii_lower(text[pos]);
+    if (c != 't' && c != 'r' && c != 'd') continue;
+    for (std::string_view word : kWords) {
+      if (word[0] == c && pos + word.size() <= text.size() &&
+          equals_ignore_ascii_case(text.substr(pos, word.size()), word)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool has_lowercase_letter(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
+void entry_type(CheckContext& ctx, const RawEntry& entry) {
+  const std::string type = ascii_lowercase(entry.kind);
+  if (ctx.dialect == Dialect::BibTeX) {
+    if (std::ranges::find(kBibtexTypes, type) != kBibtexTypes.end()) return;
+    ctx.report(LintRule::BIB02, entry.kind_span, "Unknown BibTeX entry type",
+               "Use standard BibTeX entry type");
+    return;
+  }
+  for (const auto& [old_type, new_type] : kObsoleteBiblatexTypes) {
+    if (type != old_type) continue;
+    // Keep the file's habit: a type written all in capitals stays in capitals.
+    std::string replacement =
+        has_lowercase_letter(entry.kind) ? std::string(new_type) : ascii_uppercase(new_type);
+    ctx.report(LintRule::BIB02, entry.kind_span, fmt::format("Obsolete entry type @{}", old_type),
+               fmt::format("Use @{}", new_type),
+               {replace_edit(entry.kind_span, std::move(replacement))});
+    return;
+  }
+}
+
+void title_entry_type(CheckContext& ctx, const RawEntry& entry) {
+  const std::optional<FieldText> title = field_text(entry, "title");
+  if (!title) return;
+  // Every phrase contains one of these words. Titles without them need no
+  // lower-casing: of the non-ASCII characters only the Kelvin sign and the
+  // dotted capital I lower-case to ASCII letters ("k", and "i" followed by a
+  // combining dot), and neither can complete one of the words.
+  if (!mentions_kind_of_work(title->text)) return;
+  const std::string text = lowercase(title->text);
+  for (const PhraseGroup& group : kTitlePhrases) {
+    const bool found = std::ranges::any_of(group.phrases, [&](std::string_view phrase) {
+      return !phrase.empty() && text.find(phrase) != std::string::npos;
+    });
+    if (!found) continue;
+    const std::string_view expected =
+        ctx.dialect == Dialect::BibLaTeX ? group.biblatex_type : group.bibtex_type;
+    if (ascii_lowercase(entry.kind) != expected) {
+      ctx.report(
+          LintRule::BIB36, title->content,
+          fmt::format("`title` reads like a {}, but the entry type is `@{}`", expected, entry.kind),
+          "Verify the entry type, or correct the title");
+    }
+    return;
+  }
+}
+
+}  // namespace citeforge::check

@@ -1,0 +1,235 @@
+#include "check/main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "check/rules/rules.hpp"
+#include "test_support.hpp"
+
+namespace citeforge::check {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  Result<int> status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the check command on `text` written to `name` in a fresh working
+// directory, which the fix's temporary file goes to.
+class CheckCommand : public ::testing::Test {
+ protected:
+  CommandRun run(const std::string& text, bool fix, bool online = false,
+                 const std::string& name = "refs.bib") {
+    path_ = dir_.path() / name;
+    write_text(path_, text);
+    testing::CurrentDir cwd(dir_.path());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Result<int> status = run_check_command(name, dialect_of_path(name), fix, online, base_layers(),
+                                           CommandIo{in, out, err});
+    return {std::move(status), out.str(), err.str()};
+  }
+  [[nodiscard]] std::string file() const { return read_text(path_); }
+  [[nodiscard]] std::vector<std::string> files() const { return dir_.file_names(); }
+
+  testing::TempDir dir_;
+  fs::path path_;
+};
+
+// Two fixable findings (empty fields) and one that is not (a duplicate key).
+constexpr std::string_view kMixed = "@misc{a, note = {}}\n@misc{a, title = {T}, note = { }}\n";
+
+TEST_F(CheckCommand, EmptyFileReportsZeroAndSucceeds) {
+  const CommandRun report = run("", false);
+  ASSERT_TRUE(report.status.has_value());
+  EXPECT_EQ(*report.status, 0);
+  EXPECT_EQ(report.out, "\nFound 0 errors.\n");
+
+  const CommandRun fixed = run("", true);
+  ASSERT_TRUE(fixed.status.has_value());
+  EXPECT_EQ(*fixed.status, 0);
+  EXPECT_EQ(fixed.out, "Found 0 errors (0 fixed, 0 remaining).\n");
+  EXPECT_EQ(file(), "");
+  EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+}
+
+TEST_F(CheckCommand, ReportModeCountsAndFails) {
+  const CommandRun report = run(std::string(kMixed), false);
+  ASSERT_TRUE(report.status.has_value());
+  EXPECT_EQ(*report.status, 1);
+  EXPECT_NE(report.out.find("\nFound 3 errors.\n[\x1b[1m\x1b[36m*\x1b[39m\x1b[0m] 2 fixable with "
+                            "the `--fix` option.\n"),
+            std::string::npos);
+  EXPECT_EQ(report.err, "");
+  EXPECT_EQ(file(), kMixed);  // report mode writes nothing
+  // Sorted by start: the first entry's note, then the duplicate key, then the
+  // second entry's note.
+  const std::size_t first = report.out.find("BIB38");
+  const std::size_t key = report.out.find("BIB08");
+  const std::size_t second = report.out.find("BIB38", first + 1);
+  EXPECT_LT(first, key);
+  EXPECT_LT(key, second);
+}
+
+TEST_F(CheckCommand, FixModeAppliesEditsAndFailsOnRemainingFindings) {
+  const CommandRun fixed = run(std::string(kMixed), true);
+  ASSERT_TRUE(fixed.status.has_value());
+  EXPECT_EQ(*fixed.status, 1);
+  EXPECT_EQ(fixed.out, "Found 3 errors (2 fixed, 1 remaining).\n");
+  EXPECT_EQ(file(), "@misc{a,}\n@misc{a, title = {T}}\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});  // no temporary file left
+
+  const CommandRun clean = run("@misc{a, note = {}}\n", true);
+  ASSERT_TRUE(clean.status.has_value());
+  EXPECT_EQ(*clean.status, 0);
+  EXPECT_EQ(clean.out, "Found 1 error (1 fixed, 0 remaining).\n");
+}
+
+// At equal positions a file rule's finding comes before the entry rules'
+// ones, as it was emitted first.
+TEST_F(CheckCommand, EqualStartsKeepEmissionOrder) {
+  const CommandRun report = run("@proceedings{a,}\n@proceedings{a,}\n", false);
+  ASSERT_TRUE(report.status.has_value());
+  std::vector<std::string> codes;
+  for (std::size_t at = report.out.find("BIB"); at != std::string::npos;
+       at = report.out.find("BIB", at + 1)) {
+    codes.push_back(report.out.substr(at, 5));
+  }
+  const std::vector<std::string> expected = {"BIB16", "BIB16", "BIB08", "BIB16", "BIB16"};
+  EXPECT_EQ(codes, expected);
+}
+
+// Codes in the ignore list, in either case, switch rules off.
+TEST_F(CheckCommand, IgnoreListInEitherCase) {
+  const std::string text =
+      "// citeforge: [lint]\n// ignore = [\"bib38\", \"BIB08\"]\n\n" + std::string(kMixed);
+  const CommandRun report = run(text, false);
+  ASSERT_TRUE(report.status.has_value());
+  EXPECT_EQ(*report.status, 0);
+  EXPECT_EQ(report.out, "\nFound 0 errors.\n");
+}
+
+// Both fixes of two overlapping findings count as fixed; only the first edit applies.
+TEST_F(CheckCommand, OverlappingFixesBothCountAsFixed) {
+  const std::string text = "@misc{k, date = {2019}, month = {June}}\n";
+  const CommandRun fixed = run(text, true, false, "refs-biblatex.bib");
+  ASSERT_TRUE(fixed.status.has_value()) << fixed.status.error().message;
+  // BIB01 moves the month into the date (removing the field); BIB13's edit of
+  // the month value lies inside the removed range and is dropped.
+  EXPECT_EQ(fixed.out, "Found 2 errors (2 fixed, 0 remaining).\n");
+  EXPECT_EQ(file(), "@misc{k, date = {2019-06}}\n");
+}
+
+// Failures before any output: nothing printed, nothing written.
+TEST_F(CheckCommand, BadInputFailsWithoutOutput) {
+  const std::string broken = "@misc{a, title = {unclosed}\n";
+  for (bool fix : {false, true}) {
+    SCOPED_TRACE(fix);
+    const CommandRun parse_error = run(broken, fix);
+    ASSERT_FALSE(parse_error.status.has_value());
+    EXPECT_EQ(parse_error.out, "");
+    EXPECT_EQ(file(), broken);
+    EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+
+    const CommandRun bad_directive = run("// citeforge: [lint]\n// nonsense = 1\n", fix);
+    ASSERT_FALSE(bad_directive.status.has_value());
+    EXPECT_EQ(bad_directive.out, "");
+
+    const CommandRun online = run("@misc{a, note = {}}\n", fix, true);
+    ASSERT_FALSE(online.status.has_value());
+    EXPECT_EQ(online.status.error().message, "online checks are not implemented yet");
+    EXPECT_EQ(online.out, "");
+    EXPECT_EQ(file(), "@misc{a, note = {}}\n");
+  }
+  testing::CurrentDir cwd(dir_.path());
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_FALSE(run_check_command("missing.bib", Dialect::BibTeX, false, false, base_layers(),
+                                 CommandIo{in, out, err})
+                   .has_value());
+  EXPECT_EQ(out.str(), "");
+}
+
+// With every online rule ignored, --online has nothing to run and is no error.
+TEST_F(CheckCommand, OnlineWithOnlineRulesIgnored) {
+  const std::string text =
+      "// citeforge: [lint]\n// ignore = [\"BIB20\", \"BIB21\", \"BIB28\", \"BIB30\"]\n\n"
+      "@misc{a,}\n";
+  const CommandRun report = run(text, false, true);
+  ASSERT_TRUE(report.status.has_value());
+  EXPECT_EQ(*report.status, 0);
+}
+
+// An edit boundary inside a character is a program bug: the fix fails and the
+// file stays as it was, without a temporary file left behind.
+TEST_F(CheckCommand, InvalidEditRangeLeavesTheFileUntouched) {
+  const std::string text = "@misc{a, title = {\xC3\xA9}}\n";
+  path_ = dir_.path() / "refs.bib";
+  write_text(path_, text);
+  testing::CurrentDir cwd(dir_.path());
+  // A good edit first: the bad one is found while the temporary file is being written.
+  const std::vector<TextEdit> edits = {TextEdit{0, 1, "@"}, TextEdit{19, 20, "e"}};
+  auto written = write_fixes("refs.bib", text, edits);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().message, "Invalid range boundaries (bug)");
+  EXPECT_EQ(file(), text);
+  EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+}
+
+// Fixes follow the rules of applying edits: stable order by start, an edit
+// overlapping one applied before it dropped.
+TEST_F(CheckCommand, WriteFixesAppliesEditsLikeApplyEdits) {
+  const std::string text = "0123456789";
+  const std::vector<std::vector<TextEdit>> cases = {
+      {},
+      {{5, 9, "A"}, {5, 7, "B"}},
+      {{5, 5, "I"}, {5, 8, "R"}},
+      {{4, 5, "E"}, {0, 1, "A"}},
+      {{1, 4, "X"}, {2, 3, "Y"}, {4, 10, "Z"}},
+  };
+  path_ = dir_.path() / "refs.bib";
+  testing::CurrentDir cwd(dir_.path());
+  for (const std::vector<TextEdit>& edits : cases) {
+    write_text(path_, text);
+    ASSERT_TRUE(write_fixes("refs.bib", text, edits).has_value());
+    EXPECT_EQ(file(), *apply_edits_to_string(text, edits));
+  }
+}
+
+// File rules run before entry rules; entry rules run per entry in catalogue
+// order, so the emission order is file findings, then entry by entry.
+TEST(RunChecks, EmissionOrder) {
+  const std::string text = "@misc{dup, note = {}, month = {June}}\n@misc{dup, doi = {x y}}\n";
+  auto diagnostics = run_checks(text, Dialect::BibTeX, LintConfig{});
+  ASSERT_TRUE(diagnostics.has_value());
+  std::vector<LintRule> rules;
+  for (std::size_t i = 0; i < diagnostics->size(); ++i) rules.push_back((*diagnostics)[i].rule);
+  const std::vector<LintRule> expected = {LintRule::BIB08, LintRule::BIB13, LintRule::BIB38,
+                                          LintRule::BIB05};
+  EXPECT_EQ(rules, expected);
+}
+
+// Rules without a function never report, whatever the configuration.
+TEST(RunChecks, OnlyWrittenRulesRun) {
+  for (const fs::path& path : testing::corpus_files()) {
+    auto text = read_bib_file(path);
+    if (!text) continue;
+    auto diagnostics = run_checks(*text, dialect_of_path(path), LintConfig{});
+    if (!diagnostics) continue;
+    for (std::size_t i = 0; i < diagnostics->size(); ++i) {
+      const Diagnostic diagnostic = (*diagnostics)[i];
+      ASSERT_TRUE(is_written(diagnostic.rule)) << path << " " << rule_code(diagnostic.rule);
+      ASSERT_NE(rule_info(diagnostic.rule).kind, RuleKind::Online);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace citeforge::check
