@@ -1,10 +1,12 @@
 #include "unicode.hpp"
 
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <memory>
 #include <mutex>
@@ -42,7 +44,63 @@ std::string normalize(std::string_view text, const icu::Normalizer2* (*instance)
   return to_utf8(result);
 }
 
+// Whether a character can belong to one grapheme cluster with a neighbour
+// (a combining mark, a joiner, a Hangul jamo, a regional indicator, ...).
+// Characters of the break classes Other and Control always stand alone.
+bool may_join_neighbour(char32_t cp) {
+  const auto gcb = static_cast<UGraphemeClusterBreak>(
+      u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK));
+  return gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL;
+}
+
+// Break iterators carry the text they walk, so each thread keeps its own.
+icu::BreakIterator& character_break_iterator() {
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) internal_error("ICU break iterator unavailable");
+    return it;
+  }();
+  return *iterator;
+}
+
+std::vector<std::size_t> icu_grapheme_boundaries(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) internal_error("ICU text wrapper unavailable");
+  icu::BreakIterator& iterator = character_break_iterator();
+  iterator.setText(utext, status);
+  if (U_FAILURE(status)) internal_error("ICU break iterator rejected its text");
+  std::vector<std::size_t> boundaries;
+  // Over UTF-8 text the iterator's indices are byte offsets.
+  for (int32_t pos = iterator.first(); pos != icu::BreakIterator::DONE; pos = iterator.next()) {
+    boundaries.push_back(static_cast<std::size_t>(pos));
+  }
+  utext_close(utext);
+  return boundaries;
+}
+
 }  // namespace
+
+std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
+  std::vector<std::size_t> boundaries;
+  boundaries.reserve(text.size() + 1);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (!(byte == '\n' && pos > 0 && text[pos - 1] == '\r')) boundaries.push_back(pos);
+      ++pos;
+      continue;
+    }
+    const DecodedChar d = decode_utf8(text, pos);
+    if (may_join_neighbour(d.cp)) return icu_grapheme_boundaries(text);
+    boundaries.push_back(pos);
+    pos += d.length;
+  }
+  boundaries.push_back(text.size());
+  return boundaries;
+}
 
 std::string to_lower_full(std::string_view text) {
   if (is_ascii(text)) return ascii_lowercase(text);

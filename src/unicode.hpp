@@ -3,8 +3,10 @@
 // touch ICU, so most bibliography text never pays for it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace citeforge {
 
@@ -23,6 +25,15 @@ namespace citeforge {
 [[nodiscard]] bool has_uppercase(std::string_view text);
 // Whether `cp` is a combining mark (general category Mn, Mc or Me).
 [[nodiscard]] bool is_combining_mark(char32_t cp);
+
+// The byte offsets at which the extended grapheme clusters (UAX #29) of UTF-8
+// `text` begin, followed by `text.size()`; empty text gives {0}. A base letter
+// with its combining marks, a carriage return with its line feed, an emoji
+// sequence are each one cluster. Text in which no character can join its
+// neighbour (ASCII, most Latin, Greek, Cyrillic and CJK text) is split without
+// ICU; anything else goes through ICU's character break iterator. Safe to call
+// from several threads at once.
+[[nodiscard]] std::vector<std::size_t> grapheme_boundaries(std::string_view text);
 
 // The canonical decomposition (NFD) of the single character `cp`, as code
 // points; `cp` alone when it has none.

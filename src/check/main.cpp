@@ -16,27 +16,14 @@
 namespace citeforge::check {
 namespace {
 
-// The function behind each catalogue row; both empty for the network rules
-// and for rules whose function is not written yet, which are thereby absent.
+// The function behind each catalogue row; both empty for the network rules.
 struct RuleSlot {
   EntryRuleFn entry = nullptr;
   FileRuleFn file = nullptr;
 };
 
-// A row's function is only named when it is written: a name in a discarded
-// `if constexpr` branch needs no definition.
-#define CF_SLOT_Entry(code, name)                                   \
-  [] {                                                              \
-    RuleSlot slot;                                                  \
-    if constexpr (is_written(LintRule::code)) slot.entry = &(name); \
-    return slot;                                                    \
-  }()
-#define CF_SLOT_File(code, name)                                   \
-  [] {                                                             \
-    RuleSlot slot;                                                 \
-    if constexpr (is_written(LintRule::code)) slot.file = &(name); \
-    return slot;                                                   \
-  }()
+#define CF_SLOT_Entry(code, name) RuleSlot{&(name), nullptr}
+#define CF_SLOT_File(code, name) RuleSlot{nullptr, &(name)}
 #define CF_SLOT_Online(code, name) \
   RuleSlot {}
 #define CF_RULE(code, name, kind) CF_SLOT_##kind(code, name),

@@ -216,8 +216,8 @@ TEST(RunChecks, EmissionOrder) {
   EXPECT_EQ(rules, expected);
 }
 
-// Rules without a function never report, whatever the configuration.
-TEST(RunChecks, OnlyWrittenRulesRun) {
+// The network rules never report without online access.
+TEST(RunChecks, OnlineRulesNeedOnlineAccess) {
   for (const fs::path& path : testing::corpus_files()) {
     auto text = read_bib_file(path);
     if (!text) continue;
@@ -225,7 +225,6 @@ TEST(RunChecks, OnlyWrittenRulesRun) {
     if (!diagnostics) continue;
     for (std::size_t i = 0; i < diagnostics->size(); ++i) {
       const Diagnostic diagnostic = (*diagnostics)[i];
-      ASSERT_TRUE(is_written(diagnostic.rule)) << path << " " << rule_code(diagnostic.rule);
       ASSERT_NE(rule_info(diagnostic.rule).kind, RuleKind::Online);
     }
   }

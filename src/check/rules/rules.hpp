@@ -35,18 +35,6 @@ using FileRuleFn = void (*)(CheckContext& ctx, std::span<const RawEntry> entries
 #undef CF_DECLARE_File
 #undef CF_DECLARE_Online
 
-// Catalogue rows whose function has not been written yet. The dispatch leaves
-// them out, so they never run and never report; writing a rule means writing
-// its function and deleting its code here (forgetting the first is a link error).
-inline constexpr std::array kUnwrittenRules = {
-    LintRule::BIB04, LintRule::BIB09, LintRule::BIB10, LintRule::BIB12, LintRule::BIB15,
-    LintRule::BIB17, LintRule::BIB23, LintRule::BIB24, LintRule::BIB26, LintRule::BIB27,
-    LintRule::BIB34, LintRule::BIB35, LintRule::BIB39,
-};
-[[nodiscard]] constexpr bool is_written(LintRule rule) {
-  return std::find(kUnwrittenRules.begin(), kUnwrittenRules.end(), rule) == kUnwrittenRules.end();
-}
-
 // The title key: the alphanumeric characters of `text`, lower-cased, reduced
 // to ASCII by canonical decomposition, concatenated ("Über die Natur!" gives
 // "uberdienatur"). Two texts with equal non-empty keys count as the same title.

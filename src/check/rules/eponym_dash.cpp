@@ -1,0 +1,85 @@
+// BIB23 eponym_dash: a law or algorithm named after two or more people joins
+// the names with an en dash (Newton--Raphson), not with a hyphen, which would
+// read as one double-barrelled name.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../unicode.hpp"
+#include "../../utils.hpp"
+#include "check/rules/eponyms.hpp"
+#include "check/rules/rules.hpp"
+#include "check/rules/utils.hpp"
+
+namespace citeforge::check {
+namespace {
+
+// The first surname of every eponym, sorted. A title can only hold an eponym
+// where one of them stands right before a hyphen (or before " - "), which
+// lets most titles skip the search through all names.
+const std::vector<std::string_view>& first_surnames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const Eponym& eponym : kEponyms)
+      out.push_back(eponym.name.substr(0, eponym.name.find('-')));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }();
+  return names;
+}
+
+bool may_hold_eponym(std::string_view text) {
+  const std::vector<std::string_view>& names = first_surnames();
+  for (std::size_t hyphen = text.find('-'); hyphen != std::string_view::npos;
+       hyphen = text.find('-', hyphen + 1)) {
+    std::size_t end = hyphen;
+    if (end > 0 && text[end - 1] == ' ') --end;
+    std::size_t start = end;
+    while (start > 0 && is_ascii_alpha(text[start - 1])) --start;
+    if (std::binary_search(names.begin(), names.end(), text.substr(start, end - start))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the character ending just before `pos` is a letter or digit.
+bool alnum_before(std::string_view text, std::size_t pos) {
+  if (pos == 0) return false;
+  std::size_t start = pos - 1;
+  while (start > 0 && !is_char_boundary(text, start)) --start;
+  return is_alphanumeric(decode_utf8(text, start).cp);
+}
+
+bool alnum_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() && is_alphanumeric(decode_utf8(text, pos).cp);
+}
+
+}  // namespace
+
+void eponym_dash(CheckContext& ctx, const RawEntry& entry) {
+  const std::optional<FieldText> title = field_text(entry, "title");
+  if (!title || !may_hold_eponym(title->text)) return;
+  const std::string_view text = title->text;
+  for (const Eponym& eponym : kEponyms) {
+    for (const std::string_view form : {eponym.name, eponym.spaced}) {
+      for (std::size_t pos = text.find(form); pos != std::string_view::npos;
+           pos = text.find(form, pos)) {
+        const std::size_t end = pos + form.size();
+        if (!alnum_before(text, pos) && !alnum_at(text, end)) {
+          const Span span = sub_span(title->content, pos, form.size());
+          ctx.report(LintRule::BIB23, span,
+                     fmt::format("`{}` should use an en dash, not a hyphen", form),
+                     fmt::format("Replace with `{}`", eponym.dashed),
+                     {replace_edit(span, std::string(eponym.dashed))});
+        }
+        pos = end;
+      }
+    }
+  }
+}
+
+}  // namespace citeforge::check

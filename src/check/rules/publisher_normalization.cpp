@@ -1,0 +1,72 @@
+// BIB27 publisher_normalization: a publisher known under several names
+// ("Springer-Verlag", "Springer Nature") is written in one canonical spelling.
+//
+// BIB12 location_state: a place of publication names its state or country
+// ("Berlin, Germany", "Boston, MA"), so that readers can tell the Cambridges
+// apart.
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+
+#include "check/rules/rules.hpp"
+#include "check/rules/utils.hpp"
+#include "check/rules/venue_suggestion.hpp"
+#include "check/rules/venue_tables.hpp"
+#include "tex.hpp"
+
+namespace citeforge::check {
+namespace {
+
+// Field names are compared by length first: nearly every field of an entry
+// is some other field, and this runs for each of them.
+bool is_named(std::string_view field_name, std::string_view wanted) {
+  return field_name.size() == wanted.size() && equals_ignore_ascii_case(field_name, wanted);
+}
+
+}  // namespace
+
+void publisher_normalization(CheckContext& ctx, const RawEntry& entry) {
+  for (const RawField& field : entry.fields) {
+    if (!is_named(field.name, "publisher")) continue;
+    const std::optional<FieldText> value = literal_text(field);
+    if (!value) continue;
+    const std::optional<std::string_view> canonical = lookup_publisher(value->text);
+    if (!canonical) continue;
+    std::string expected =
+        fit_to_value(tex_field_text(*canonical, ctx.dialect), *value, ctx.source);
+    if (value->text == expected) continue;
+    ctx.report(LintRule::BIB27, value->content, "Non-canonical publisher name",
+               fmt::format("Replace with `{}`", expected),
+               {replace_content_edit(*value, expected)});
+  }
+}
+
+void location_state(CheckContext& ctx, const RawEntry& entry) {
+  if (ctx.config.location_style != LocationStyle::WithState) return;
+  for (const RawField& field : entry.fields) {
+    if (!is_named(field.name, "location") && !is_named(field.name, "address")) continue;
+    const std::optional<FieldText> value = literal_text(field);
+    if (!value) continue;
+    const LocationLookup place = lookup_location(value->text);
+    switch (place.kind) {
+      case LocationLookup::Kind::NotApplicable:
+        break;
+      case LocationLookup::Kind::Unknown:
+        ctx.report(LintRule::BIB12, value->content, "Found location without state/country",
+                   "Add state/country like `Berlin, Germany`");
+        break;
+      case LocationLookup::Kind::Known: {
+        // A BibTeX file keeps to ASCII, so "Düsseldorf, Germany" goes in as TeX.
+        std::string completed =
+            ctx.dialect == Dialect::BibTeX ? unicode_to_tex(place.value) : std::string(place.value);
+        ctx.report(LintRule::BIB12, value->content, "Found location without state/country",
+                   fmt::format("Replace with `{}`", completed),
+                   {replace_content_edit(*value, completed)});
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace citeforge::check

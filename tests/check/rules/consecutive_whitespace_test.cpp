@@ -1,0 +1,89 @@
+#include "check/rules/consecutive_whitespace.hpp"
+
+#include <gtest/gtest.h>
+
+#include "rule_cases.hpp"
+
+namespace citeforge::check {
+namespace {
+
+using rule_cases::RuleCase;
+
+constexpr std::string_view kMessage = "Consecutive whitespace";
+constexpr std::string_view kHelp = "Replace with a single space";
+
+// A run of blanks collapses to one space, a run of ties to one tie; a run
+// that crosses a line break is indentation and stays.
+TEST(ConsecutiveWhitespace, Cases) {
+  const RuleCase cases[] = {
+      {"spaces",
+       "@misc{k, title = {Deep   Learning}}",
+       {{kMessage, kHelp, "   "}},
+       "@misc{k, title = {Deep Learning}}"},
+      {"ties", "@misc{k, title = {A~~B}}", {{kMessage, kHelp, "~~"}}, "@misc{k, title = {A~B}}"},
+      {"tie and space",
+       "@misc{k, title = {A~ B}}",
+       {{kMessage, kHelp, "~ "}},
+       "@misc{k, title = {A B}}"},
+      {"tab and carriage return",
+       "@misc{k, note = {a\t\rb}}",
+       {{kMessage, kHelp, "\t\r"}},
+       "@misc{k, note = {a b}}"},
+      {"several runs in order",
+       "@misc{k, title = {A  B}, note = \"x \t y\"}",
+       {{kMessage, kHelp, "  "}, {kMessage, kHelp, " \t "}},
+       "@misc{k, title = {A B}, note = \"x y\"}"},
+      {"before the comma",
+       "@misc{k, title = {X}   , year = 2020}",
+       {{kMessage, kHelp, "   "}},
+       "@misc{k, title = {X} , year = 2020}"},
+      {"between pieces",
+       "@misc{k, title = {A}  # {B}}",
+       {{kMessage, kHelp, "  "}},
+       "@misc{k, title = {A} # {B}}"},
+      // Regressions: each of these is fine as it stands.
+      {"continued line", "@misc{k, title = {A\n    B}}", {}},
+      {"crlf continuation", "@misc{k, title = {A \r\n  B}}", {}},
+      {"single blanks", "@misc{k, title = {A B~C}}", {}},
+      // "\ " is a control space and "\~" an accent; only what follows them
+      // is a run.
+      {"control space", "@misc{k, title = {a\\  b}}", {}},
+      {"escaped tie", "@misc{k, title = {a\\~~b}}", {}},
+      {"escaped tie then run",
+       "@misc{k, title = {a\\~~~b}}",
+       {{kMessage, kHelp, "~~"}},
+       "@misc{k, title = {a\\~~b}}"},
+      // A tie in a URL is a plain character.
+      {"tilde in url", "@misc{k, url = {http://h/~~x}}", {}},
+      {"spaces in url",
+       "@misc{k, url = {http://h/a  b}}",
+       {{kMessage, kHelp, "  "}},
+       "@misc{k, url = {http://h/a b}}"},
+  };
+  rule_cases::expect_rule_cases(LintRule::BIB04, Dialect::BibTeX, cases);
+}
+
+TEST(CollapseWhitespace, Cases) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view expected;
+  };
+  constexpr Case kCases[] = {
+      {"plain", "Deep   Learning", "Deep Learning"},
+      {"ties only", "A~~~B", "A~B"},
+      {"mixed run", "A ~\tB", "A B"},
+      {"line feed kept", "A  \n  B", "A  \n  B"},
+      {"edges", "  A  ", " A "},
+      {"nothing to do", "A B", "A B"},
+      {"escaped", "a\\  b", "a\\  b"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(collapse_whitespace(c.text), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace citeforge::check

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "rule_cases.hpp"
+
+namespace citeforge::check {
+namespace {
+
+using rule_cases::RuleCase;
+
+constexpr std::string_view kMessage = "`title` is wrapped in a redundant extra pair of braces";
+constexpr std::string_view kHelp = "Remove the outer braces (protect only the words that need it)";
+
+TEST(FullyBracedTitle, Cases) {
+  const RuleCase cases[] = {
+      {"braced title",
+       "@misc{k, title = {{Deep Learning}}}",
+       {{kMessage, kHelp, "{Deep Learning}"}},
+       "@misc{k, title = {Deep Learning}}"},
+      {"quoted value",
+       "@misc{k, title = \"{Deep Learning}\"}",
+       {{kMessage, kHelp, "{Deep Learning}"}},
+       "@misc{k, title = \"Deep Learning\"}"},
+      {"inner groups kept",
+       "@misc{k, title = {{A {DNA} Study}}}",
+       {{kMessage, kHelp, "{A {DNA} Study}"}},
+       "@misc{k, title = {A {DNA} Study}}"},
+      {"one ordinary word",
+       "@misc{k, title = {{Deep}}}",
+       {{kMessage, kHelp, "{Deep}"}},
+       "@misc{k, title = {Deep}}"},
+      // The outer braces keep the inner quotes from ending a quoted value.
+      {"quotes inside a quoted value",
+       "@misc{k, title = \"{Say \"hi\"}\"}",
+       {{kMessage, kHelp, "{Say \"hi\"}", false}}},
+      // Regressions: nothing to report.
+      {"single protected word", "@misc{k, title = {{BERT}}}", {}},
+      {"two groups", "@misc{k, title = {{A} and {B}}}", {}},
+      {"not braced", "@misc{k, title = {Deep Learning}}", {}},
+  };
+  rule_cases::expect_rule_cases(LintRule::BIB35, Dialect::BibTeX, cases);
+}
+
+}  // namespace
+}  // namespace citeforge::check
