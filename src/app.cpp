@@ -33,7 +33,6 @@ class WarningSinkScope {
   explicit WarningSinkScope(std::ostream& err)
       : previous_(set_warning_sink([&err](std::string_view text) {
           err << text;
-          err.flush();
         })) {}
   ~WarningSinkScope() { set_warning_sink(std::move(previous_)); }
   WarningSinkScope(const WarningSinkScope&) = delete;
@@ -122,8 +121,14 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
 }  // namespace
 
 int run_app(int argc, const char* const* argv) {
+  // Standard error is buffered for the run (and flushed at its end and before
+  // every prompt), so that a conversion warning about each of many thousand
+  // fields is not one system call each.
+  std::cerr.unsetf(std::ios::unitbuf);
   CommandIo io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1};
-  return run_app(argc, argv, io);
+  const int status = run_app(argc, argv, io);
+  std::cerr.flush();
+  return status;
 }
 
 int run_app(int argc, const char* const* argv, CommandIo io) {
