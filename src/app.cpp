@@ -48,27 +48,6 @@ Result<int> not_implemented(std::string_view command) {
   return fail(fmt::format("`{}` is not implemented yet", command));
 }
 
-// The whole file; errors carry the system's description alone.
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(system_error(errno));
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return std::unexpected(system_error(saved));
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
 Result<int> run_sync(const cli::Sync& command, const ConfigLayers& base, CommandIo io) {
   // The review screen reads keys from the terminal; piped input would be
   // taken for key presses.
@@ -79,7 +58,7 @@ Result<int> run_sync(const cli::Sync& command, const ConfigLayers& base, Command
   }
   std::string text;
   if (command.input_file) {
-    Result<std::string> content = read_whole_file(*command.input_file);
+    Result<std::string> content = read_bib_file(*command.input_file);
     if (!content) return std::unexpected(std::move(content.error()));
     text = std::move(*content);
   } else {
