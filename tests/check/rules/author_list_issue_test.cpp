@@ -6,8 +6,8 @@
 namespace citeforge::check {
 namespace {
 
-using testing::expect_cases;
-using testing::RuleCase;
+using fixture::expect_cases;
+using fixture::RuleCase;
 
 constexpr const char* kEtAlHelp = "List the actual co-authors, or end the list with `and others`";
 constexpr const char* kCapsHelp = "Use normal capitalization (e.g. `Smith` instead of `SMITH`)";

@@ -6,8 +6,8 @@
 namespace citeforge::check {
 namespace {
 
-using testing::expect_cases;
-using testing::RuleCase;
+using fixture::expect_cases;
+using fixture::RuleCase;
 
 LintConfig style(NameStyle given_names) {
   LintConfig config;

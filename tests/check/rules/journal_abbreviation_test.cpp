@@ -9,9 +9,9 @@
 namespace citeforge::check {
 namespace {
 
-using testing::expect_cases;
-using testing::RuleCase;
-using testing::run_rule;
+using fixture::expect_cases;
+using fixture::RuleCase;
+using fixture::run_rule;
 
 LintConfig journals(NameStyle form) {
   LintConfig config;
@@ -145,7 +145,7 @@ TEST(JournalAbbreviation, SuggestionsSettleForEveryJournal) {
   std::string first;
   const auto check = [&](const std::string& source, Dialect dialect, const LintConfig& config) {
     const auto found = run_rule(&journal_abbreviation, source, dialect, config);
-    const std::string fixed = testing::fixed_text(source, found);
+    const std::string fixed = fixture::fixed_text(source, found);
     if (run_rule(&journal_abbreviation, fixed, dialect, config).empty()) return;
     if (unsettled++ == 0) first = source;
   };

@@ -9,9 +9,9 @@
 namespace citeforge::check {
 namespace {
 
-using testing::expect_cases;
-using testing::RuleCase;
-using testing::run_rule;
+using fixture::expect_cases;
+using fixture::RuleCase;
+using fixture::run_rule;
 
 // Known publishers are written canonically; in a BibTeX file accents are TeX
 // and in both dialects "&" is escaped.
@@ -86,7 +86,7 @@ TEST(PublisherNormalization, SuggestionsSettleForEveryKey) {
     for (const Dialect dialect : {Dialect::BibTeX, Dialect::BibLaTeX}) {
       const std::string source = "@a{k, publisher = {" + std::string(key.key) + "}}";
       const auto found = run_rule(&publisher_normalization, source, dialect);
-      const std::string fixed = testing::fixed_text(source, found);
+      const std::string fixed = fixture::fixed_text(source, found);
       EXPECT_EQ(found.size(), 1U);
       EXPECT_TRUE(run_rule(&publisher_normalization, fixed, dialect).empty()) << fixed;
     }

@@ -18,7 +18,7 @@
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check::fixture {
 
 // A finding with its own copies of the texts and edits.
 struct Finding {
@@ -110,4 +110,4 @@ void expect_cases(Rule rule, const std::vector<RuleCase>& cases, Dialect dialect
   }
 }
 
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check::fixture
