@@ -408,9 +408,9 @@ Result<CFConfig> read_config(const MergedLayers& merged) {
   CFConfig config;
   for (auto&& [name, node] : merged.root) {
     const std::string section(name.str());
-    const auto spec = std::ranges::find(kSections, name.str(), &SectionSpec::name);
+    const auto known_section = std::ranges::find(kSections, name.str(), &SectionSpec::name);
     const std::string_view origin = merged.origin_of(section, "");
-    if (spec == std::end(kSections)) {
+    if (known_section == std::end(kSections)) {
       return fail(fmt::format("{}: unknown field `{}`, expected one of {}", origin, section,
                               expected_names<SectionSpec>(kSections)));
     }
@@ -421,14 +421,14 @@ Result<CFConfig> read_config(const MergedLayers& merged) {
     }
     for (auto&& [key_name, value] : *table) {
       const std::string key(key_name.str());
-      const auto key_spec = std::ranges::find(spec->keys, key_name.str(), &KeySpec::name);
-      if (key_spec == spec->keys.end()) {
+      const auto known_key = std::ranges::find(known_section->keys, key_name.str(), &KeySpec::name);
+      if (known_key == known_section->keys.end()) {
         return fail(fmt::format("{}: unknown field `{}`, expected one of {}",
                                 merged.origin_of(section, key), key,
-                                expected_names<KeySpec>(spec->keys)));
+                                expected_names<KeySpec>(known_section->keys)));
       }
       const Where where{merged.origin_of(section, key), section, key};
-      Result<void> applied = key_spec->apply(value, where, config);
+      Result<void> applied = known_key->apply(value, where, config);
       if (!applied) return std::unexpected(std::move(applied.error()));
     }
   }
