@@ -102,6 +102,24 @@ bool has_text_between_fields(std::string_view source, const RawEntry& entry) {
 // the key (and the entry) once the entry is written with braces.
 bool key_fits_in_braces(std::string_view key) { return key.find('}') == std::string_view::npos; }
 
+// Whether an entry opened with "{" closes with "}" and one opened with "("
+// with ")". Rewriting a mismatched pair as braces would change how many
+// braces the text holds, and with it where an unclosed @comment before the
+// entry ends: the next reading of the file would see other entries.
+bool delimiters_match(std::string_view source, const RawEntry& entry) {
+  std::size_t pos = entry.kind_span.end;
+  while (pos < entry.span.end && is_ascii_space(source[pos])) ++pos;
+  const char close = source[entry.span.end - 1];
+  return (source[pos] == '{' && close == '}') || (source[pos] == '(' && close == ')');
+}
+
+// Entries that cannot be laid out again without changing what the file says
+// are copied as they stand.
+bool copied_as_written(std::string_view source, const RawEntry& entry) {
+  return has_text_between_fields(source, entry) || !key_fits_in_braces(entry.key) ||
+         !delimiters_match(source, entry);
+}
+
 // `fields` and `names` are scratch space reused across entries.
 void append_entry(std::string& out, std::string_view source, const RawEntry& entry,
                   const FormatConfig& config, std::vector<const RawField*>& fields,
@@ -192,7 +210,7 @@ bool format_text(std::string_view source, const RawBibliography& raw, const Form
       if (!ends_with(gap, "\n\n")) chunk += ends_with(gap, "\n") ? "\n" : "\n\n";
     }
     first = false;
-    if (has_text_between_fields(source, entry) || !key_fits_in_braces(entry.key)) {
+    if (copied_as_written(source, entry)) {
       chunk += source.substr(entry.span.start, entry.span.size());
     } else {
       append_entry(chunk, source, entry, config, fields, names);
