@@ -11,6 +11,7 @@
 
 #include "check/rules/rules.hpp"
 #include "edit.hpp"
+#include "parallel.hpp"
 #include "utils.hpp"
 
 namespace citeforge::check {
@@ -35,6 +36,12 @@ constexpr std::array<RuleSlot, kLintRuleCount> kDispatch = {{
 #undef CF_SLOT_File
 #undef CF_SLOT_Online
 
+// Entries checked by one task: enough that handing out tasks costs little,
+// few enough that the cores share the work evenly.
+constexpr std::size_t kBatchEntries = 256;
+// Tasks whose findings may wait for the sink at one time; bounds memory.
+constexpr std::size_t kTasksAhead = 32;
+
 // Report text is written out in chunks of about this size, so that a large
 // report never sits in memory as a whole.
 constexpr std::size_t kReportChunk = 1 << 16;
@@ -58,7 +65,7 @@ void sort_by_start(const DiagnosticList& list, std::vector<std::uint32_t>& order
 
 // Renders the findings sorted by start while the rules run. Every finding
 // lies inside its entry and entries do not overlap, so the file rules'
-// findings only need to be merged with each entry's own.
+// findings only need to be merged with each batch of entries' own.
 class ReportSink final : public FindingsSink {
  public:
   ReportSink(std::ostream& out, std::string_view source, std::string path)
@@ -71,12 +78,8 @@ class ReportSink final : public FindingsSink {
     sort_by_start(file_, file_order_);
   }
 
-  void entry_findings(const RawEntry& entry, const DiagnosticList& findings) override {
-    render_file_findings_before(entry.span.start);
-    if (findings.empty()) {
-      render_file_findings_before(std::size_t{entry.span.end} + 1);
-      return;
-    }
+  void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
+    if (entries.empty()) return;
     sort_by_start(findings, entry_order_);
     for (const std::uint32_t index : entry_order_) {
       const Diagnostic diagnostic = findings[index];
@@ -84,8 +87,7 @@ class ReportSink final : public FindingsSink {
       render_file_findings_before(diagnostic.start + 1);
       render(diagnostic);
     }
-    render_file_findings_before(std::size_t{entry.span.end} + 1);
-    if (chunk_.size() >= kReportChunk) flush();
+    render_file_findings_before(std::size_t{entries.back().span.end} + 1);
   }
 
   // Renders what is left and the summary; returns the number of findings.
@@ -105,10 +107,13 @@ class ReportSink final : public FindingsSink {
     }
   }
 
+  // One entry can have a thousand findings, each showing a long line, so the
+  // chunk is written out whenever it is full, not only between entries.
   void render(const Diagnostic& diagnostic) {
     render_diagnostic(chunk_, diagnostic, lines_, path_);
     ++total_;
     if (diagnostic.fixable()) ++fixable_;
+    if (chunk_.size() >= kReportChunk) flush();
   }
 
   void flush() {
@@ -178,9 +183,10 @@ void sort_edits(std::span<const TextEdit> edits, std::vector<const TextEdit*>& o
                    [](const TextEdit* a, const TextEdit* b) { return a->start < b->start; });
 }
 
-// Applies the fixes while the rules run, entry by entry: the edits of an
-// entry's findings lie inside the entry, so each entry's batch starts after
-// the previous one's. The file rules' edits are merged in by position.
+// Applies the fixes while the rules run, batch by batch: the edits of an
+// entry's findings lie inside the entry, so each batch of entries' edits
+// starts after the previous one's. The file rules' edits are merged in by
+// position.
 class FixSink final : public FindingsSink {
  public:
   FixSink(std::string_view source, ByteSink& out) : stream_(source, out) {}
@@ -191,7 +197,8 @@ class FixSink final : public FindingsSink {
     count(file_);
   }
 
-  void entry_findings(const RawEntry& entry, const DiagnosticList& findings) override {
+  void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
+    if (entries.empty()) return;
     count(findings);
     sort_edits(findings.all_edits(), entry_edits_);
     // At equal starts the file rule's edit was emitted first.
@@ -200,7 +207,7 @@ class FixSink final : public FindingsSink {
       take_file_edits_before(edit->start + 1);
       batch_.push_back(edit);
     }
-    take_file_edits_before(std::size_t{entry.span.end} + 1);
+    take_file_edits_before(std::size_t{entries.back().span.end} + 1);
     stream_.apply(batch_);
   }
 
@@ -239,7 +246,8 @@ class FixSink final : public FindingsSink {
 class CollectSink final : public FindingsSink {
  public:
   void file_findings(DiagnosticList findings) override { all = std::move(findings); }
-  void entry_findings(const RawEntry& /*entry*/, const DiagnosticList& findings) override {
+  void entry_findings(std::span<const RawEntry> /*entries*/,
+                      const DiagnosticList& findings) override {
     all.append(findings);
   }
   DiagnosticList all;
@@ -249,21 +257,45 @@ class CollectSink final : public FindingsSink {
 
 void run_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
                const LintConfig& config, FindingsSink& sink) {
-  CheckContext ctx(config, source, dialect);
+  std::vector<FileRuleFn> file_rules;
   std::vector<EntryRuleFn> entry_rules;
   for (const LintRuleInfo& info : kLintRules) {
     const RuleSlot& slot = kDispatch[static_cast<std::size_t>(info.rule)];
     if (config.is_ignored(info.rule)) continue;
-    if (slot.file != nullptr) slot.file(ctx, raw.entries);
+    if (slot.file != nullptr) file_rules.push_back(slot.file);
     if (slot.entry != nullptr) entry_rules.push_back(slot.entry);
   }
-  sink.file_findings(std::move(ctx.diagnostics));
-  ctx.diagnostics = DiagnosticList();
-  for (const RawEntry& entry : raw.entries) {
-    ctx.diagnostics.clear();
-    for (EntryRuleFn rule : entry_rules) rule(ctx, entry);
-    sink.entry_findings(entry, ctx.diagnostics);
-  }
+  const std::span<const RawEntry> entries = raw.entries;
+  auto batch = [&](std::size_t index) {
+    const std::size_t first = index * kBatchEntries;
+    return entries.subspan(first, std::min(kBatchEntries, entries.size() - first));
+  };
+
+  // Task 0 runs the file rules, one after another so that they share one
+  // list and reuse each other's memory; each further task checks a batch of
+  // entries. The tasks run on all cores; the sink gets their findings on this
+  // thread, in task order.
+  const std::size_t batches = (entries.size() + kBatchEntries - 1) / kBatchEntries;
+  ordered_parallel<DiagnosticList>(
+      1 + batches, kTasksAhead,
+      [&](std::size_t task) {
+        CheckContext ctx(config, source, dialect);
+        if (task == 0) {
+          for (FileRuleFn rule : file_rules) rule(ctx, entries);
+        } else {
+          for (const RawEntry& entry : batch(task - 1)) {
+            for (EntryRuleFn rule : entry_rules) rule(ctx, entry);
+          }
+        }
+        return std::move(ctx.diagnostics);
+      },
+      [&](std::size_t task, DiagnosticList findings) {
+        if (task == 0) {
+          sink.file_findings(std::move(findings));
+        } else {
+          sink.entry_findings(batch(task - 1), findings);
+        }
+      });
 }
 
 Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,

@@ -15,24 +15,26 @@
 
 namespace citeforge::check {
 
-// Receives the findings of one run in emission order, in two parts, so that
-// a consumer can finish with one entry's findings before the next entry is
+// Receives the findings of one run in emission order, in parts, so that a
+// consumer can finish with one batch of entries before later ones are
 // checked: a file that has a finding for every entry then never holds all of
-// them at once.
+// them at once. Calls come from one thread.
 class FindingsSink {
  public:
   virtual ~FindingsSink() = default;
   // Once, before any entry: the findings of the file rules.
   virtual void file_findings(DiagnosticList findings) = 0;
-  // Once per entry in source order: the findings of the entry rules. The
-  // list is reused for the next entry after the call.
-  virtual void entry_findings(const RawEntry& entry, const DiagnosticList& findings) = 0;
+  // For consecutive runs of entries in source order: the findings of the
+  // entry rules on them, entry by entry.
+  virtual void entry_findings(std::span<const RawEntry> entries,
+                              const DiagnosticList& findings) = 0;
 };
 
 // Runs every rule that has a function and is not in `config.ignore` over the
 // parsed `raw` text: the file rules in catalogue order, then for each entry in
-// source order the entry rules in catalogue order. The network rules are not
-// run here.
+// source order the entry rules in catalogue order. The rules run on all cores;
+// the findings reach `sink` in that order all the same. The network rules are
+// not run here.
 void run_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
                const LintConfig& config, FindingsSink& sink);
 
