@@ -37,7 +37,7 @@ void check_value(std::string_view text, Span value, std::span<const citeforge::V
           "value span with outer white space");
   std::uint32_t cursor = value.start;
   for (const citeforge::ValuePiece& piece : pieces) {
-    const Span span = citeforge::span_in(text, piece.text);
+    const Span span = citeforge::span_in(text, piece.text());
     check_span(text, value, span, "piece outside its value");
     require(span.start >= cursor, "pieces out of order");
     cursor = span.end;
@@ -63,14 +63,14 @@ void check(std::string_view text, const citeforge::RawBibliography& raw) {
             "key view differs from its span");
     std::uint32_t cursor = e.key_span.end;
     for (const citeforge::RawField& f : e.fields) {
-      check_span(text, e.span, f.name_span, "field name outside its entry");
+      check_span(text, e.span, f.name_span(), "field name outside its entry");
       check_span(text, e.span, f.value_span, "value outside its entry");
-      require(f.name_span.start >= cursor, "fields out of order");
-      require(f.value_span.start >= f.name_span.end, "value before its name");
-      require(!f.name.empty() && f.name.data() == text.data() + f.name_span.start &&
-                  f.name.size() == f.name_span.size(),
+      require(f.name_span().start >= cursor, "fields out of order");
+      require(f.value_span.start >= f.name_span().end, "value before its name");
+      require(!f.name.empty() && f.name.data() == text.data() + f.name_span().start &&
+                  f.name.size() == f.name_span().size(),
               "name view differs from its span");
-      check_value(text, f.value_span, f.pieces);
+      check_value(text, f.value_span, f.pieces());
       cursor = f.value_span.end;
     }
     previous_end = e.span.end;
@@ -79,7 +79,7 @@ void check(std::string_view text, const citeforge::RawBibliography& raw) {
     check_span(text, all, d.span, "@string outside the text");
     check_span(text, d.span, d.name_span, "@string name outside its command");
     check_span(text, d.span, d.value_span, "@string value outside its command");
-    check_value(text, d.value_span, d.pieces);
+    check_value(text, d.value_span, d.pieces());
   }
 }
 

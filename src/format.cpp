@@ -89,8 +89,8 @@ bool has_text_between_fields(std::string_view source, const RawEntry& entry) {
     return true;
   }
   for (const RawField& field : entry.fields) {
-    if (!only_blanks_and_commas(source.substr(cursor, field.name_span.start - cursor))) return true;
-    const std::size_t eq = field.name_span.end;
+    if (!only_blanks_and_commas(source.substr(cursor, field.name_span().start - cursor))) return true;
+    const std::size_t eq = field.name_span().end;
     if (trim_ascii(source.substr(eq, field.value_span.start - eq)) != "=") return true;
     cursor = field.value_span.end;
   }

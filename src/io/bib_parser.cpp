@@ -331,9 +331,10 @@ class Parser {
     });
     RawField& f = out_.field_storage.emplace_back();
     f.name = view(name_start, name_end);
-    f.name_span = span(name_start, name_end);
+    f.name_start = static_cast<std::uint32_t>(name_start);
     f.value_span = value;
-    f.pieces = std::span<const ValuePiece>(out_.piece_storage).subspan(piece_begin);
+    f.piece_data = out_.piece_storage.data() + piece_begin;
+    f.piece_count = static_cast<std::uint32_t>(out_.piece_storage.size() - piece_begin);
     return std::nullopt;
   }
 
@@ -362,8 +363,7 @@ class Parser {
       }
       if (keep) {
         make_room(out_.piece_storage, [this](const ValuePiece* from, const ValuePiece* to) {
-          for (RawField& f : out_.field_storage) f.pieces = moved(f.pieces, from, to);
-          for (RawStringDef& d : out_.strings) d.pieces = moved(d.pieces, from, to);
+          rebase_pieces(from, to);
         });
         out_.piece_storage.push_back(piece);
       }
@@ -446,7 +446,8 @@ class Parser {
       def.name = view(name_start, name_end);
       def.name_span = span(name_start, name_end);
       def.value_span = value;
-      def.pieces = std::span<const ValuePiece>(out_.piece_storage).subspan(piece_begin);
+      def.piece_data = out_.piece_storage.data() + piece_begin;
+      def.piece_count = static_cast<std::uint32_t>(out_.piece_storage.size() - piece_begin);
       if (pos >= n_) return end_of_file(at);
       if (is_closer(s_[pos])) break;
       if (s_[pos] != ',') return wrong_token(pos, "comma");
@@ -494,6 +495,12 @@ class Parser {
     return {to + (part.data() - from), part.size()};
   }
 
+  // Points the fields and definitions at the piece storage's new buffer.
+  void rebase_pieces(const ValuePiece* from, const ValuePiece* to) {
+    for (RawField& f : out_.field_storage) f.piece_data = to + (f.piece_data - from);
+    for (RawStringDef& d : out_.strings) d.piece_data = to + (d.piece_data - from);
+  }
+
   // Grows a full storage vector by hand, so that the spans already pointing
   // into it can be moved along (`rebase(old data, new data)`) before the old
   // buffer goes away.
@@ -514,8 +521,7 @@ class Parser {
       for (RawEntry& e : out_.entries) e.fields = moved(e.fields, from, to);
     });
     shrink(out_.piece_storage, [this](const ValuePiece* from, const ValuePiece* to) {
-      for (RawField& f : out_.field_storage) f.pieces = moved(f.pieces, from, to);
-      for (RawStringDef& d : out_.strings) d.pieces = moved(d.pieces, from, to);
+      rebase_pieces(from, to);
     });
     const auto nothing = [](const auto*, const auto*) {};
     shrink(out_.entries, nothing);
@@ -556,14 +562,14 @@ class Macros {
                                    std::string& out) {
     for (const ValuePiece& piece : pieces) {
       if (piece.is_literal()) {
-        out += piece.text;
+        out += piece.text();
         continue;
       }
-      lower_ = ascii_lowercase(piece.text);
+      lower_ = ascii_lowercase(piece.text());
       const auto found = table_.find(lower_);
       if (found == table_.end()) {
-        return ParseError{fmt::format("unknown abbreviation {}", piece.text),
-                          span_in(text, piece.text)};
+        return ParseError{fmt::format("unknown abbreviation {}", piece.text()),
+                          span_in(text, piece.text())};
       }
       out += found->second;
     }
@@ -583,10 +589,10 @@ class Macros {
 
 std::string value_text(std::span<const ValuePiece> pieces) {
   std::size_t size = 0;
-  for (const ValuePiece& piece : pieces) size += piece.text.size();
+  for (const ValuePiece& piece : pieces) size += piece.text().size();
   std::string text;
   text.reserve(size);
-  for (const ValuePiece& piece : pieces) text += piece.text;
+  for (const ValuePiece& piece : pieces) text += piece.text();
   return text;
 }
 
@@ -633,7 +639,7 @@ std::expected<ResolvedBibliography, ParseError> resolve_bibliography(std::string
          ++next_string) {
       const RawStringDef& def = raw.strings[next_string];
       std::string value;
-      if (auto error = macros.expand(text, def.pieces, value)) return error;
+      if (auto error = macros.expand(text, def.pieces(), value)) return error;
       macros.define(def.name, std::move(value));
     }
     return std::nullopt;
@@ -650,7 +656,7 @@ std::expected<ResolvedBibliography, ParseError> resolve_bibliography(std::string
     for (const RawField& field : entry.fields) {
       ResolvedField& f = out.fields.emplace_back();
       f.name = field.name;
-      if (auto error = macros.expand(text, field.pieces, f.value)) {
+      if (auto error = macros.expand(text, field.pieces(), f.value)) {
         return std::unexpected(std::move(*error));
       }
     }

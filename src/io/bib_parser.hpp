@@ -60,23 +60,37 @@ inline constexpr std::size_t kMaxSourceSize = 0xFFFF'FFFFu;
 
 enum class PieceKind : std::uint8_t { Literal, Abbreviation };
 
-// One piece of a field value. `text` points into the source: for a braced or
-// quoted literal the text between the delimiters, for a bare number its
-// digits, for an abbreviation its name.
+// One piece of a field value. `text()` points into the source: for a braced
+// or quoted literal the text between the delimiters, for a bare number its
+// digits, for an abbreviation its name. A large file has a million of these,
+// hence the pointer and 32-bit size instead of a view.
 struct ValuePiece {
-  std::string_view text;
+  const char* data = nullptr;
+  std::uint32_t size = 0;
   PieceKind kind = PieceKind::Literal;
+
+  ValuePiece() = default;
+  ValuePiece(std::string_view text, PieceKind piece_kind)
+      : data(text.data()), size(static_cast<std::uint32_t>(text.size())), kind(piece_kind) {}
+  [[nodiscard]] std::string_view text() const { return {data, size}; }
   [[nodiscard]] bool is_literal() const { return kind == PieceKind::Literal; }
 };
 
+// A field laid out to take 40 bytes: a large file has a million of them.
 struct RawField {
   std::string_view name;  // as written
-  Span name_span;
   // The whole value as written: outer braces or quotes and "#" concatenations
   // included (with any white space or comments between the pieces), no white
   // space before or after.
   Span value_span;
-  std::span<const ValuePiece> pieces;  // at least one
+  const ValuePiece* piece_data = nullptr;  // see pieces()
+  std::uint32_t piece_count = 0;
+  std::uint32_t name_start = 0;
+
+  [[nodiscard]] Span name_span() const {
+    return {name_start, name_start + static_cast<std::uint32_t>(name.size())};
+  }
+  [[nodiscard]] std::span<const ValuePiece> pieces() const { return {piece_data, piece_count}; }
 };
 
 struct RawEntry {
@@ -97,7 +111,10 @@ struct RawStringDef {
   std::string_view name;
   Span name_span;
   Span value_span;
-  std::span<const ValuePiece> pieces;
+  const ValuePiece* piece_data = nullptr;  // see pieces()
+  std::uint32_t piece_count = 0;
+
+  [[nodiscard]] std::span<const ValuePiece> pieces() const { return {piece_data, piece_count}; }
 };
 
 // The parsed text. Views and spans point into the source text, which must

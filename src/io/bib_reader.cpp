@@ -169,7 +169,7 @@ bool has_directive(std::string_view text) {
 bool is_skipped(const RawEntry& entry) {
   for (const RawField& field : entry.fields) {
     if (!equals_ignore_ascii_case(field.name, "citeforge-skip")) continue;
-    const std::string value = value_text(field.pieces);
+    const std::string value = value_text(field.pieces());
     if (!equals_ignore_ascii_case(trim_unicode(value), "false")) return true;
   }
   return false;
@@ -186,7 +186,7 @@ GenericEntry generic_from_raw(const RawEntry& entry) {
   generic.key = std::string(entry.key);
   generic.entry_type = entry_type_from_bibtex(entry.kind);
   for (const RawField& field : entry.fields) {
-    add_bibtex_field(generic, field.name, value_text(field.pieces));
+    add_bibtex_field(generic, field.name, value_text(field.pieces()));
   }
   return generic;
 }

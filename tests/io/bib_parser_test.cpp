@@ -134,13 +134,13 @@ TEST(BibParser, SpansSliceTheSource) {
       ASSERT_EQ(got.fields.size(), want.fields.size());
       for (std::size_t j = 0; j < want.fields.size(); ++j) {
         const RawField& field = got.fields[j];
-        EXPECT_EQ(slice(c.source, field.name_span), want.fields[j].name);
+        EXPECT_EQ(slice(c.source, field.name_span()), want.fields[j].name);
         EXPECT_EQ(field.name, want.fields[j].name);
         EXPECT_EQ(slice(c.source, field.value_span), want.fields[j].value);
         std::vector<Piece> pieces;
-        for (const ValuePiece& p : field.pieces) {
-          pieces.emplace_back(p.text, p.kind);
-          EXPECT_EQ(slice(c.source, span_in(c.source, p.text)), p.text);
+        for (const ValuePiece& p : field.pieces()) {
+          pieces.emplace_back(p.text(), p.kind);
+          EXPECT_EQ(slice(c.source, span_in(c.source, p.text())), p.text());
         }
         EXPECT_EQ(pieces, want.fields[j].pieces);
       }
@@ -202,7 +202,7 @@ TEST(BibParser, StringDefinitions) {
   EXPECT_EQ(raw.strings[0].name, "jan");
   EXPECT_EQ(slice(source, raw.strings[1].name_span), "acm");
   EXPECT_EQ(slice(source, raw.strings[1].value_span), "{ACM} # \" Press\"");
-  EXPECT_EQ(value_text(raw.strings[1].pieces), "ACM Press");
+  EXPECT_EQ(value_text(raw.strings[1].pieces()), "ACM Press");
   EXPECT_EQ(slice(source, raw.strings[2].span), "@string(x = 1)");
   EXPECT_TRUE(raw.entries.empty());
 }
@@ -212,7 +212,7 @@ TEST(BibParser, StringDefinitions) {
 TEST(BibParser, ValueTextOfConcatenation) {
   const RawBibliography raw = parse_ok("@misc{k, t = \"10~\" # jan # {, {2020}}}");
   ASSERT_EQ(raw.entries.size(), 1u);
-  EXPECT_EQ(value_text(raw.entries[0].fields[0].pieces), "10~jan, {2020}");
+  EXPECT_EQ(value_text(raw.entries[0].fields[0].pieces()), "10~jan, {2020}");
 }
 
 // Errors carry the listed messages and point at the offending text.
@@ -281,11 +281,11 @@ TEST(BibParser, LargeInputKeepsStorageConsistent) {
     const RawEntry& e = raw.entries[i];
     ASSERT_EQ(e.fields.size(), 3u);
     EXPECT_EQ(e.key, "k" + std::to_string(i));
-    EXPECT_EQ(e.fields[0].pieces.size(), 3u);
-    EXPECT_EQ(e.fields[0].pieces[0].text, "s" + std::to_string(i));
-    EXPECT_EQ(e.fields[1].pieces[0].text, std::to_string(i));
+    EXPECT_EQ(e.fields[0].pieces().size(), 3u);
+    EXPECT_EQ(e.fields[0].pieces()[0].text(), "s" + std::to_string(i));
+    EXPECT_EQ(e.fields[1].pieces()[0].text(), std::to_string(i));
     EXPECT_EQ(raw.strings[i].name, "s" + std::to_string(i));
-    EXPECT_EQ(value_text(raw.strings[i].pieces), "v");
+    EXPECT_EQ(value_text(raw.strings[i].pieces()), "v");
   }
 }
 
@@ -299,13 +299,13 @@ TEST(BibParser, DenseInputGrowsStorage) {
   }
   const RawBibliography raw = parse_ok(text);
   ASSERT_EQ(raw.entries.size(), 21u);
-  EXPECT_EQ(raw.entries[0].fields[0].pieces[0].text, "1");
-  EXPECT_EQ(value_text(raw.strings.at(0).pieces), "12");
+  EXPECT_EQ(raw.entries[0].fields[0].pieces()[0].text(), "1");
+  EXPECT_EQ(value_text(raw.strings.at(0).pieces()), "12");
   for (std::size_t i = 1; i < raw.entries.size(); ++i) {
     const RawEntry& e = raw.entries[i];
     ASSERT_EQ(e.fields.size(), 2000u);
     for (std::size_t j = 0; j < e.fields.size(); j += 499) {
-      EXPECT_EQ(value_text(e.fields[j].pieces), std::to_string(j) + "x");
+      EXPECT_EQ(value_text(e.fields[j].pieces()), std::to_string(j) + "x");
       EXPECT_EQ(slice(text, e.fields[j].value_span), std::to_string(j) + "#x");
     }
   }

@@ -64,15 +64,15 @@ std::string read_corpus(std::string_view name) {
   if (auto r = no_outer_space(text, value, "value"); !r) return r;
   std::uint32_t cursor = value.start;
   for (const ValuePiece& piece : pieces) {
-    const Span span = span_in(text, piece.text);
+    const Span span = span_in(text, piece.text());
     if (auto r = inside(text, value, span, "piece"); !r) return r;
     if (span.start < cursor) return ::testing::AssertionFailure() << "pieces out of order";
     cursor = span.end;
   }
   const char first = text[value.start];
   const char last = text[value.end - 1];
-  const Span first_piece = span_in(text, pieces.front().text);
-  const Span last_piece = span_in(text, pieces.back().text);
+  const Span first_piece = span_in(text, pieces.front().text());
+  const Span last_piece = span_in(text, pieces.back().text());
   const bool starts = (first == '{' || first == '"') ? first_piece.start == value.start + 1
                                                      : first_piece.start == value.start;
   const bool ends =
@@ -104,13 +104,13 @@ std::string read_corpus(std::string_view name) {
     }
     std::uint32_t cursor = e.key_span.end;
     for (const RawField& f : e.fields) {
-      if (auto r = inside(text, e.span, f.name_span, "field name"); !r) return r;
+      if (auto r = inside(text, e.span, f.name_span(), "field name"); !r) return r;
       if (auto r = inside(text, e.span, f.value_span, "value"); !r) return r;
-      if (f.name_span.start < cursor || f.value_span.start < f.name_span.end || f.name.empty() ||
-          f.name != text.substr(f.name_span.start, f.name_span.size())) {
-        return ::testing::AssertionFailure() << "field at " << f.name_span.start;
+      if (f.name_span().start < cursor || f.value_span.start < f.name_span().end || f.name.empty() ||
+          f.name != text.substr(f.name_span().start, f.name_span().size())) {
+        return ::testing::AssertionFailure() << "field at " << f.name_span().start;
       }
-      if (auto r = value_ok(text, f.value_span, f.pieces); !r) return r;
+      if (auto r = value_ok(text, f.value_span, f.pieces()); !r) return r;
       cursor = f.value_span.end;
     }
     previous_end = e.span.end;
@@ -119,7 +119,7 @@ std::string read_corpus(std::string_view name) {
     if (auto r = inside(text, all, d.span, "@string"); !r) return r;
     if (auto r = inside(text, d.span, d.name_span, "@string name"); !r) return r;
     if (auto r = inside(text, d.span, d.value_span, "@string value"); !r) return r;
-    if (auto r = value_ok(text, d.value_span, d.pieces); !r) return r;
+    if (auto r = value_ok(text, d.value_span, d.pieces()); !r) return r;
   }
   return ::testing::AssertionSuccess();
 }

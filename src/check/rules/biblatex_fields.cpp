@@ -73,7 +73,7 @@ bool is_biblatex_only(std::string_view name) {
 void check_bibtex_fields(CheckContext& ctx, const RawEntry& entry) {
   for (const RawField& field : entry.fields) {
     if (!is_biblatex_only(field.name)) continue;
-    ctx.report(LintRule::BIB01, field.name_span,
+    ctx.report(LintRule::BIB01, field.name_span(),
                fmt::format("BibLaTeX-only key `{}` used in BibTeX file", field.name),
                "Use native BibTeX key");
   }
@@ -88,20 +88,20 @@ void check_year(CheckContext& ctx, const RawEntry& entry, const RawField& year,
     const std::optional<int> m = parse_month(*month);
     if (year_text && m) {
       edits.push_back(remove_field_edit(ctx.source, entry, *month));
-      edits.push_back(replace_edit(year.name_span, "date"));
+      edits.push_back(replace_edit(year.name_span(), "date"));
       edits.push_back(
           replace_content_edit(*year_text, fmt::format("{}-{:02}", year_text->text, *m)));
     }
-    ctx.report(LintRule::BIB01, year.name_span, "Obsolete fields `year` and `month`",
+    ctx.report(LintRule::BIB01, year.name_span(), "Obsolete fields `year` and `month`",
                "Use `date` instead", std::move(edits));
     return;
   }
   static const Regex kYear{R"(^\d{4}$)"};
   std::vector<TextEdit> edits;
   if (year_text && RE2::PartialMatch(year_text->text, *kYear)) {
-    edits.push_back(replace_edit(year.name_span, "date"));
+    edits.push_back(replace_edit(year.name_span(), "date"));
   }
-  ctx.report(LintRule::BIB01, year.name_span, "Obsolete field `year`", "Use `date` instead",
+  ctx.report(LintRule::BIB01, year.name_span(), "Obsolete field `year`", "Use `date` instead",
              std::move(edits));
 }
 
@@ -110,7 +110,7 @@ void check_month(CheckContext& ctx, const RawEntry& entry, const RawField& month
                  const RawField* date) {
   constexpr std::string_view kMessage = "Obsolete field `month`";
   if (date == nullptr) {
-    ctx.report(LintRule::BIB01, month.name_span, kMessage,
+    ctx.report(LintRule::BIB01, month.name_span(), kMessage,
                "Find the year of the publication and use `date` instead");
     return;
   }
@@ -121,7 +121,7 @@ void check_month(CheckContext& ctx, const RawEntry& entry, const RawField& month
   const std::string_view text = date_text->text;
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) {
-    ctx.report(LintRule::BIB01, month.name_span, kMessage, "Insert month in the `date` field",
+    ctx.report(LintRule::BIB01, month.name_span(), kMessage, "Insert month in the `date` field",
                {remove_field_edit(ctx.source, entry, month),
                 replace_content_edit(*date_text, fmt::format("{}-{}", text, two_digits))});
     return;
@@ -130,11 +130,11 @@ void check_month(CheckContext& ctx, const RawEntry& entry, const RawField& month
   const std::string_view second = text.substr(
       dash + 1, next == std::string_view::npos ? std::string_view::npos : next - dash - 1);
   if (second == two_digits) {
-    ctx.report(LintRule::BIB01, month.name_span, kMessage,
+    ctx.report(LintRule::BIB01, month.name_span(), kMessage,
                "Remove it (it is in the date field already)",
                {remove_field_edit(ctx.source, entry, month)});
   } else {
-    ctx.report(LintRule::BIB01, month.name_span, kMessage,
+    ctx.report(LintRule::BIB01, month.name_span(), kMessage,
                "The `date` field lists a different month. Investigate.");
   }
 }
@@ -160,9 +160,9 @@ void check_biblatex_fields(CheckContext& ctx, const RawEntry& entry) {
     for (const auto& [old_name, replacement] : kObsoleteFields) {
       if (field.name != old_name) continue;
       if (find_field(entry, replacement) != nullptr) break;
-      ctx.report(LintRule::BIB01, field.name_span, fmt::format("Obsolete field `{}`", field.name),
+      ctx.report(LintRule::BIB01, field.name_span(), fmt::format("Obsolete field `{}`", field.name),
                  fmt::format("Use `{}` instead", replacement),
-                 {replace_edit(field.name_span, std::string(replacement))});
+                 {replace_edit(field.name_span(), std::string(replacement))});
       break;
     }
   }

@@ -92,14 +92,14 @@ void consecutive_whitespace(CheckContext& ctx, const RawEntry& entry) {
       const std::size_t stop = field.value_span.start + run.end;
       // A tie may be part of an abbreviation name, which must stay as written;
       // white space never is.
-      while (next_piece < field.pieces.size()) {
-        const std::string_view piece = field.pieces[next_piece].text;
+      while (next_piece < field.pieces().size()) {
+        const std::string_view piece = field.pieces()[next_piece].text();
         const auto piece_start = static_cast<std::size_t>(piece.data() - ctx.source.data());
         if (piece_start + piece.size() > start) break;
         ++next_piece;
       }
-      if (next_piece < field.pieces.size() && !is_delimited(ctx.source, field.pieces[next_piece])) {
-        const std::string_view piece = field.pieces[next_piece].text;
+      if (next_piece < field.pieces().size() && !is_delimited(ctx.source, field.pieces()[next_piece])) {
+        const std::string_view piece = field.pieces()[next_piece].text();
         const auto piece_start = static_cast<std::size_t>(piece.data() - ctx.source.data());
         if (piece_start < stop) return;
       }

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kLinearScanLimit = 16;
 
 void report_duplicate(CheckContext& ctx, const RawField& field) {
-  ctx.report(LintRule::BIB07, field.name_span, fmt::format("Duplicate key `{}`", field.name),
+  ctx.report(LintRule::BIB07, field.name_span(), fmt::format("Duplicate key `{}`", field.name),
              "Deduplicate field keys");
 }
 

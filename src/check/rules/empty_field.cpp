@@ -10,9 +10,9 @@ namespace citeforge::check {
 void empty_field(CheckContext& ctx, const RawEntry& entry) {
   for (const RawField& field : entry.fields) {
     // Abbreviations and concatenations are never "empty".
-    if (field.pieces.size() != 1 || !field.pieces[0].is_literal()) continue;
-    if (!trim_unicode(field.pieces[0].text).empty()) continue;
-    ctx.report(LintRule::BIB38, field.name_span, fmt::format("`{}` is empty", field.name),
+    if (field.pieces().size() != 1 || !field.pieces()[0].is_literal()) continue;
+    if (!trim_unicode(field.pieces()[0].text()).empty()) continue;
+    ctx.report(LintRule::BIB38, field.name_span(), fmt::format("`{}` is empty", field.name),
                "Remove the empty field", {remove_field_edit(ctx.source, entry, field)});
   }
 }

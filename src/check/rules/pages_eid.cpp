@@ -30,19 +30,19 @@ void pages_eid(CheckContext& ctx, const RawEntry& entry) {
     case ArticleNumber::NotArticleNumber:
       return;
     case ArticleNumber::WithoutEid:
-      ctx.report(LintRule::BIB25, field.name_span,
+      ctx.report(LintRule::BIB25, field.name_span(),
                  fmt::format("`pages` value `{}` looks like an article number, not a page range",
                              pages->text),
-                 "Use `eid` instead", {replace_edit(field.name_span, "eid")});
+                 "Use `eid` instead", {replace_edit(field.name_span(), "eid")});
       return;
     case ArticleNumber::EqualsEid:
-      ctx.report(LintRule::BIB25, field.name_span,
+      ctx.report(LintRule::BIB25, field.name_span(),
                  fmt::format("`pages` duplicates `eid` (`{}`)", pages->text),
                  "Remove the redundant `pages` field",
                  {remove_field_edit(ctx.source, entry, field)});
       return;
     case ArticleNumber::DiffersFromEid:
-      ctx.report(LintRule::BIB25, field.name_span,
+      ctx.report(LintRule::BIB25, field.name_span(),
                  fmt::format("`pages` value `{}` looks like an article number, but differs from "
                              "the existing `eid`",
                              pages->text),

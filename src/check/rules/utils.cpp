@@ -17,11 +17,11 @@ const RawField* find_field(const RawEntry& entry, std::string_view name) {
 }
 
 std::optional<FieldText> literal_text(const RawField& field) {
-  if (field.pieces.size() != 1 || !field.pieces[0].is_literal()) return std::nullopt;
-  const std::string_view text = field.pieces[0].text;
+  if (field.pieces().size() != 1 || !field.pieces()[0].is_literal()) return std::nullopt;
+  const std::string_view text = field.pieces()[0].text();
   // The piece's text is a view into the source between the delimiters, so its
   // position follows from the name's, which points into the same text.
-  const char* base = field.name.data() - field.name_span.start;
+  const char* base = field.name.data() - field.name_span().start;
   const auto start = static_cast<std::uint32_t>(text.data() - base);
   return FieldText{&field, text, Span{start, static_cast<std::uint32_t>(start + text.size())}};
 }
@@ -38,7 +38,7 @@ Span sub_span(Span outer, std::size_t offset, std::size_t length) {
 }
 
 TextEdit remove_field_edit(std::string_view source, const RawEntry& entry, const RawField& field) {
-  std::size_t before = field.name_span.start;
+  std::size_t before = field.name_span().start;
   while (before > entry.span.start && is_ascii_space(source[before - 1])) --before;
   // `before` is one past the last non-blank character before the name.
   std::size_t start = before;
@@ -61,8 +61,8 @@ TextEdit replace_content_edit(const FieldText& value, std::string replacement) {
 }
 
 std::optional<int> parse_month(const RawField& field) {
-  if (field.pieces.size() != 1) return std::nullopt;
-  const std::string_view text = field.pieces[0].text;
+  if (field.pieces().size() != 1) return std::nullopt;
+  const std::string_view text = field.pieces()[0].text();
   if (text.size() < 3 || !is_char_boundary(text, 3)) return std::nullopt;
   static constexpr std::array<std::string_view, 12> kMonths = {
       "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};

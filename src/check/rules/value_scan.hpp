@@ -37,7 +37,7 @@ struct DelimitedPiece {
 // text tells the kinds apart.
 [[nodiscard]] inline bool is_delimited(std::string_view source, const ValuePiece& piece) {
   if (!piece.is_literal()) return false;
-  const auto start = static_cast<std::size_t>(piece.text.data() - source.data());
+  const auto start = static_cast<std::size_t>(piece.text().data() - source.data());
   return start > 0 && (source[start - 1] == '{' || source[start - 1] == '"');
 }
 
@@ -45,10 +45,10 @@ struct DelimitedPiece {
 // `field`, in order. `source` is the text the field points into.
 template <class Visit>
 void for_each_delimited_piece(std::string_view source, const RawField& field, Visit&& visit) {
-  for (const ValuePiece& piece : field.pieces) {
+  for (const ValuePiece& piece : field.pieces()) {
     if (!is_delimited(source, piece)) continue;
-    const auto start = static_cast<std::size_t>(piece.text.data() - source.data());
-    visit(DelimitedPiece{piece.text, start, source[start - 1]});
+    const auto start = static_cast<std::size_t>(piece.text().data() - source.data());
+    visit(DelimitedPiece{piece.text(), start, source[start - 1]});
   }
 }
 

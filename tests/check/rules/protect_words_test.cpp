@@ -134,8 +134,7 @@ TEST(ProtectWords, UnusualTitles) {
   const std::string source = "@misc{k, title = {a } {b}}";
   const std::string_view title = std::string_view(source).substr(18, 7);  // "a } {b"
   const ValuePiece piece{title, PieceKind::Literal};
-  const RawField field{std::string_view(source).substr(9, 5), Span{9, 14}, Span{17, 26},
-                       std::span<const ValuePiece>(&piece, 1)};
+  const RawField field{std::string_view(source).substr(9, 5), Span{17, 26}, &piece, 1, 9};
   const RawEntry entry{Span{0, 26}, "misc",     Span{1, 5},
                        "k",         Span{6, 7}, std::span<const RawField>(&field, 1)};
   const LintConfig config;
