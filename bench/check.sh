@@ -20,7 +20,18 @@ hyperfine --warmup 1 --runs 10 -i --export-csv report.csv \
   "$bin check big.bib >/dev/null" >/dev/null
 hyperfine --warmup 1 --runs 10 -i --export-csv fix.csv \
   --prepare "cp '$big' fixed.bib" "$bin check --fix fixed.bib >/dev/null" >/dev/null
-for mode in report fix; do
+# The structure and value rules alone: the character, title-protection, name
+# and venue rules ignored through a citeforge.toml next to the file.
+mkdir structure
+cp "$big" structure/big.bib
+cat > structure/citeforge.toml <<'TOML'
+[lint]
+ignore = ["BIB04", "BIB09", "BIB10", "BIB12", "BIB15", "BIB17", "BIB23", "BIB24", "BIB26",
+          "BIB27", "BIB34", "BIB35", "BIB39"]
+TOML
+(cd structure && hyperfine --warmup 1 --runs 10 -i --export-csv ../structure.csv \
+  "$bin check big.bib >/dev/null" >/dev/null)
+for mode in report fix structure; do
   awk -F, -v size="$size" -v mode="$mode" 'NR == 2 {
     printf "check (%s): %.1f ms, %.0f MB/s\n", mode, $2 * 1000, size / $2 / 1e6 }' "$mode.csv"
 done
