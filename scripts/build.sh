@@ -17,10 +17,11 @@ case "$flavour" in
     ninja -C build-asan -j"$jobs" ;;
   fuzz)
     # clang 16 implements what libstdc++ 12's <expected> needs but does not
-    # advertise it; the macro tells the header so.
-    CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # advertise it; the macro tells the header so. -O1: the fuzzing run is
+    # capped by its number of inputs, so a quicker build matters more.
+    CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCITEFORGE_FUZZ=ON -DCITEFORGE_TESTS=OFF -DCITEFORGE_BENCH=OFF -DCITEFORGE_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS="-D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" >/dev/null
+      -DCMAKE_CXX_FLAGS="-O1 -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" >/dev/null
     ninja -C build-fuzz -j"$jobs" ;;
   *)
     echo "unknown build flavour: $flavour (release, asan or fuzz)" >&2
