@@ -3,18 +3,7 @@
 # bibliography (built by bench/make_big_bib.sh) to CSL-JSON and to RIS, and,
 # when pandoc is installed, pandoc's time and memory for the same .bib to
 # CSL-JSON conversion as a point of comparison.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-bin=${CITEFORGE:-$PWD/build/citeforge}
-big=${BIG_BIB:-/tmp/citeforge-bench/big.bib}
-[ -f "$big" ] || bench/make_big_bib.sh "$big"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$big" "$work/big.bib"
-cd "$work"
-size=$(stat -c %s big.bib)
-echo "file: $big ($((size / 1000000)) MB)"
+source "$(dirname "$0")/lib.sh"
 
 for ext in json ris; do
   hyperfine --warmup 1 --runs 10 --export-csv "$ext.csv" "$bin convert big.bib out.$ext" >/dev/null
@@ -23,9 +12,7 @@ for ext in json ris; do
   awk -F, -v size="$size" -v ext="$ext" 'NR == 2 {
     printf "convert to .%s: %.1f ms, %.0f MB/s (processor time %.1f ms, %.0f MB/s)\n",
       ext, $2 * 1000, size / $2 / 1e6, ($5 + $6) * 1000, size / ($5 + $6) / 1e6 }' "$ext.csv"
-  peak_kb=$( { /usr/bin/time -f %M "$bin" convert big.bib "out.$ext"; } 2>&1 >/dev/null | tail -1 )
-  awk -v kb="$peak_kb" -v size="$size" -v ext="$ext" 'BEGIN {
-    printf "peak memory (convert to .%s): %.0f MB = %.2f x file size\n", ext, kb / 1024, kb * 1024 / size }'
+  print_peak_memory "convert to .$ext" convert big.bib "out.$ext"
   echo "output .$ext: $(($(stat -c %s "out.$ext") / 1000000)) MB"
 done
 

@@ -74,23 +74,29 @@ bool only_blanks_and_commas(std::string_view text) {
   return true;
 }
 
+// Offset of the entry's opening "{" or "(": white space may stand between it
+// and the type.
+std::size_t opening_delimiter(std::string_view source, const RawEntry& entry) {
+  std::size_t pos = entry.kind_span.end;
+  while (pos < entry.span.end && is_ascii_space(source[pos])) ++pos;
+  return pos;
+}
+
 // Whether the entry holds text that is neither its header nor a field, such
 // as a "%" comment line between two fields. Re-laying out such an entry
 // would drop that text, so it is copied as it stands.
 bool has_text_between_fields(std::string_view source, const RawEntry& entry) {
   // The key runs from the opening delimiter to the first field (an empty key
   // has an empty span somewhere in that stretch).
-  const std::size_t open = entry.kind_span.end;
-  std::size_t pos = open;
-  while (pos < entry.span.end && is_ascii_space(source[pos])) ++pos;
-  ++pos;  // the opening "{" or "("
+  const std::size_t pos = opening_delimiter(source, entry) + 1;
   std::size_t cursor = entry.key.empty() ? pos : entry.key_span.end;
   if (!entry.key.empty() && !trim_ascii(source.substr(pos, entry.key_span.start - pos)).empty()) {
     return true;
   }
   for (const RawField& field : entry.fields) {
-    if (!only_blanks_and_commas(source.substr(cursor, field.name_span().start - cursor))) return true;
-    const std::size_t eq = field.name_span().end;
+    const Span name = field.name_span();
+    if (!only_blanks_and_commas(source.substr(cursor, name.start - cursor))) return true;
+    const std::size_t eq = name.end;
     if (trim_ascii(source.substr(eq, field.value_span.start - eq)) != "=") return true;
     cursor = field.value_span.end;
   }
@@ -107,10 +113,9 @@ bool key_fits_in_braces(std::string_view key) { return key.find('}') == std::str
 // braces the text holds, and with it where an unclosed @comment before the
 // entry ends: the next reading of the file would see other entries.
 bool delimiters_match(std::string_view source, const RawEntry& entry) {
-  std::size_t pos = entry.kind_span.end;
-  while (pos < entry.span.end && is_ascii_space(source[pos])) ++pos;
+  const char open = source[opening_delimiter(source, entry)];
   const char close = source[entry.span.end - 1];
-  return (source[pos] == '{' && close == '}') || (source[pos] == '(' && close == ')');
+  return (open == '{' && close == '}') || (open == '(' && close == ')');
 }
 
 // Entries that cannot be laid out again without changing what the file says

@@ -12,7 +12,8 @@ namespace {
 // Results arrive in index order whatever the order the workers finish in,
 // and no more than `window` of them are ever produced ahead of the consumer.
 TEST(OrderedParallel, DeliversInOrderWithinTheWindow) {
-  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{500}}) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{500}}) {
     SCOPED_TRACE(count);
     constexpr std::size_t kWindow = 4;
     std::atomic<std::size_t> produced{0};

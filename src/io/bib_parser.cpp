@@ -313,28 +313,47 @@ class Parser {
     return std::nullopt;
   }
 
-  // `name = value` at `pos`; leaves `pos` on the first token after the value.
-  std::optional<ParseError> field(std::size_t at, std::size_t& pos) {
-    if (!has_class(s_[pos], kName)) return wrong_token(pos, "identifier");
-    const std::size_t name_start = pos;
+  // What `name = value` holds: the name's range, the value's span, and its
+  // pieces, which are the tail of the piece storage from `piece_begin`.
+  struct Assignment {
+    std::size_t name_start = 0;
+    std::size_t name_end = 0;
+    Span value;
+    std::size_t piece_begin = 0;
+
+    [[nodiscard]] std::uint32_t piece_count(const std::vector<ValuePiece>& storage) const {
+      return static_cast<std::uint32_t>(storage.size() - piece_begin);
+    }
+  };
+
+  // `name = value` with the name at `pos`; leaves `pos` on the first token
+  // after the value.
+  std::optional<ParseError> assignment(std::size_t at, std::size_t& pos, Assignment& out) {
+    out.name_start = pos;
     pos = scan_name(pos);
-    const std::size_t name_end = pos;
+    out.name_end = pos;
     skip_filler(pos);
     if (pos >= n_) return end_of_file(at);
     if (s_[pos] != '=') return wrong_token(pos, "equals");
     ++pos;
-    Span value;
-    const std::size_t piece_begin = out_.piece_storage.size();
-    if (auto error = this->value(at, pos, value, true)) return error;
+    out.piece_begin = out_.piece_storage.size();
+    return value(at, pos, out.value, true);
+  }
+
+  // A field at `pos`; leaves `pos` on the first token after its value.
+  std::optional<ParseError> field(std::size_t at, std::size_t& pos) {
+    if (!has_class(s_[pos], kName)) return wrong_token(pos, "identifier");
+    Assignment a;
+    if (auto error = assignment(at, pos, a)) return error;
     make_room(out_.field_storage, [this](const RawField* from, const RawField* to) {
       for (RawEntry& e : out_.entries) e.fields = moved(e.fields, from, to);
     });
     RawField& f = out_.field_storage.emplace_back();
-    f.name = view(name_start, name_end);
-    f.name_start = static_cast<std::uint32_t>(name_start);
-    f.value_span = value;
-    f.piece_data = out_.piece_storage.data() + piece_begin;
-    f.piece_count = static_cast<std::uint32_t>(out_.piece_storage.size() - piece_begin);
+    f.name = view(a.name_start, a.name_end);
+    f.name_start = static_cast<std::uint32_t>(a.name_start);
+    f.value_span = a.value;
+    f.piece_data = out_.piece_storage.data() + a.piece_begin;
+    f.piece_count = a.piece_count(out_.piece_storage);
     return std::nullopt;
   }
 
@@ -432,22 +451,14 @@ class Parser {
       return ParseError{"malformed command", span(at, std::min(n_, pos + char_length(s_[pos])))};
     }
     for (;;) {
-      const std::size_t name_start = pos;
-      pos = scan_name(pos);
-      const std::size_t name_end = pos;
-      skip_filler(pos);
-      if (pos >= n_) return end_of_file(at);
-      if (s_[pos] != '=') return wrong_token(pos, "equals");
-      ++pos;
-      Span value;
-      const std::size_t piece_begin = out_.piece_storage.size();
-      if (auto error = this->value(at, pos, value, true)) return error;
+      Assignment a;
+      if (auto error = assignment(at, pos, a)) return error;
       RawStringDef& def = out_.strings.emplace_back();
-      def.name = view(name_start, name_end);
-      def.name_span = span(name_start, name_end);
-      def.value_span = value;
-      def.piece_data = out_.piece_storage.data() + piece_begin;
-      def.piece_count = static_cast<std::uint32_t>(out_.piece_storage.size() - piece_begin);
+      def.name = view(a.name_start, a.name_end);
+      def.name_span = span(a.name_start, a.name_end);
+      def.value_span = a.value;
+      def.piece_data = out_.piece_storage.data() + a.piece_begin;
+      def.piece_count = a.piece_count(out_.piece_storage);
       if (pos >= n_) return end_of_file(at);
       if (is_closer(s_[pos])) break;
       if (s_[pos] != ',') return wrong_token(pos, "comma");
@@ -520,9 +531,8 @@ class Parser {
     shrink(out_.field_storage, [this](const RawField* from, const RawField* to) {
       for (RawEntry& e : out_.entries) e.fields = moved(e.fields, from, to);
     });
-    shrink(out_.piece_storage, [this](const ValuePiece* from, const ValuePiece* to) {
-      rebase_pieces(from, to);
-    });
+    shrink(out_.piece_storage,
+           [this](const ValuePiece* from, const ValuePiece* to) { rebase_pieces(from, to); });
     const auto nothing = [](const auto*, const auto*) {};
     shrink(out_.entries, nothing);
     shrink(out_.strings, nothing);

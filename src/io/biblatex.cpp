@@ -59,8 +59,7 @@ std::optional<std::string> normalize_biblatex_month(std::string_view value) {
 }
 
 std::string write_biblatex(const GenericEntry& entry, const FormatConfig& config) {
-  bool authors_done = false;
-  bool editors_done = false;
+  PersonListFields person_lists;
   bool date_written = false;
   std::optional<std::string> year;
   std::optional<std::string> month;
@@ -78,14 +77,8 @@ std::string write_biblatex(const GenericEntry& entry, const FormatConfig& config
     }
     switch (key.kind) {
       case FieldKind::Authors:
-        if (!authors_done && !entry.authors.empty())
-          add("author", join_person_names(entry.authors));
-        authors_done = true;
-        break;
       case FieldKind::Editors:
-        if (!editors_done && !entry.editors.empty())
-          add("editor", join_person_names(entry.editors));
-        editors_done = true;
+        if (auto names = person_lists.take(entry, key.kind)) add(names->first, names->second);
         break;
       case FieldKind::JournalTitle:
         add("journaltitle", value);

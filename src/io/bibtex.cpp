@@ -121,6 +121,18 @@ std::string join_person_names(const std::vector<PersonName>& names) {
   return out;
 }
 
+std::optional<std::pair<std::string_view, std::string>> PersonListFields::take(
+    const GenericEntry& entry, FieldKind kind) {
+  const bool authors = kind == FieldKind::Authors;
+  bool& done = authors ? authors_done_ : editors_done_;
+  const std::vector<PersonName>& names = authors ? entry.authors : entry.editors;
+  if (done) return std::nullopt;
+  done = true;
+  if (names.empty()) return std::nullopt;
+  return std::pair{authors ? std::string_view("author") : std::string_view("editor"),
+                   join_person_names(names)};
+}
+
 std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config) {
   const bool date_wins = date_field_has_year(entry);
   // A date without a year still gives its month; month fields then stay out.
@@ -132,8 +144,7 @@ std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config) 
   const std::size_t first_year = first_of(entry, FieldKind::Year);
   const std::size_t first_month = first_of(entry, FieldKind::Month);
   const bool has_pages = first_of(entry, FieldKind::Pages) < entry.fields.size();
-  bool authors_done = false;
-  bool editors_done = false;
+  PersonListFields person_lists;
   bool date_done = false;
 
   std::vector<OutputField> out;
@@ -150,14 +161,8 @@ std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config) 
     }
     switch (key.kind) {
       case FieldKind::Authors:
-        if (!authors_done && !entry.authors.empty())
-          add("author", join_person_names(entry.authors));
-        authors_done = true;
-        break;
       case FieldKind::Editors:
-        if (!editors_done && !entry.editors.empty())
-          add("editor", join_person_names(entry.editors));
-        editors_done = true;
+        if (auto names = person_lists.take(entry, key.kind)) add(names->first, names->second);
         break;
       case FieldKind::JournalTitle:
         add("journal", value);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config.hpp"
@@ -42,5 +43,20 @@ namespace citeforge {
 
 // The authors or editors in text form joined by " and ".
 [[nodiscard]] std::string join_person_names(const std::vector<PersonName>& names);
+
+// Both writers put the author and the editor list once, from the parsed
+// lists, where the first field of each stands.
+class PersonListFields {
+ public:
+  // For an Authors or Editors field of `entry`: the field to write there
+  // ("author" or "editor" and the joined names), or nothing when that list
+  // was written already or is empty.
+  [[nodiscard]] std::optional<std::pair<std::string_view, std::string>> take(
+      const GenericEntry& entry, FieldKind kind);
+
+ private:
+  bool authors_done_ = false;
+  bool editors_done_ = false;
+};
 
 }  // namespace citeforge

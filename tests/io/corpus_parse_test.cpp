@@ -106,8 +106,8 @@ std::string read_corpus(std::string_view name) {
     for (const RawField& f : e.fields) {
       if (auto r = inside(text, e.span, f.name_span(), "field name"); !r) return r;
       if (auto r = inside(text, e.span, f.value_span, "value"); !r) return r;
-      if (f.name_span().start < cursor || f.value_span.start < f.name_span().end || f.name.empty() ||
-          f.name != text.substr(f.name_span().start, f.name_span().size())) {
+      if (f.name_span().start < cursor || f.value_span.start < f.name_span().end ||
+          f.name.empty() || f.name != text.substr(f.name_span().start, f.name_span().size())) {
         return ::testing::AssertionFailure() << "field at " << f.name_span().start;
       }
       if (auto r = value_ok(text, f.value_span, f.pieces()); !r) return r;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "../../utils.hpp"
 #include "check/rules/rules.hpp"
@@ -86,20 +87,21 @@ void consecutive_whitespace(CheckContext& ctx, const RawEntry& entry) {
         ctx.source.substr(field.value_span.start, end - field.value_span.start);
     // In url, doi, eprint and file a "~" is a plain character ("~user").
     const bool ties = is_tex_field(field.name);
+    const std::span<const ValuePiece> pieces = field.pieces();
     std::size_t next_piece = 0;  // runs come in text order, and so do pieces
     for_each_run(text, ties, [&](const Run& run) {
       const std::size_t start = field.value_span.start + run.start;
       const std::size_t stop = field.value_span.start + run.end;
       // A tie may be part of an abbreviation name, which must stay as written;
       // white space never is.
-      while (next_piece < field.pieces().size()) {
-        const std::string_view piece = field.pieces()[next_piece].text();
+      while (next_piece < pieces.size()) {
+        const std::string_view piece = pieces[next_piece].text();
         const auto piece_start = static_cast<std::size_t>(piece.data() - ctx.source.data());
         if (piece_start + piece.size() > start) break;
         ++next_piece;
       }
-      if (next_piece < field.pieces().size() && !is_delimited(ctx.source, field.pieces()[next_piece])) {
-        const std::string_view piece = field.pieces()[next_piece].text();
+      if (next_piece < pieces.size() && !is_delimited(ctx.source, pieces[next_piece])) {
+        const std::string_view piece = pieces[next_piece].text();
         const auto piece_start = static_cast<std::size_t>(piece.data() - ctx.source.data());
         if (piece_start < stop) return;
       }
