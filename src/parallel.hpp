@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -16,6 +17,22 @@ namespace citeforge {
 [[nodiscard]] inline std::size_t worker_count() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(cores, 1, 16);
+}
+
+// Calls `task(i)` for every i in [0, count), spread over the cores (the
+// calling thread takes part), and returns when all calls have returned.
+// `task` must be safe to call from several threads at once.
+template <class Task>
+void parallel_for(std::size_t count, Task&& task) {
+  const std::size_t workers = std::min(worker_count(), count);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) task(i);
+  };
+  std::vector<std::jthread> helpers;
+  helpers.reserve(workers > 0 ? workers - 1 : 0);
+  for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
+  work();
 }
 
 // Calls `produce(i)` for every i in [0, count) on worker threads and hands

@@ -39,5 +39,15 @@ TEST(OrderedParallel, DeliversInOrderWithinTheWindow) {
   }
 }
 
+TEST(ParallelFor, CallsEveryIndexOnce) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+    SCOPED_TRACE(count);
+    std::vector<std::atomic<int>> calls(count);
+    parallel_for(count, [&](std::size_t i) { ++calls[i]; });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+  }
+}
+
 }  // namespace
 }  // namespace citeforge

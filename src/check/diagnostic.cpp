@@ -16,22 +16,52 @@ constexpr std::string_view kCyan = "\x1b[36m";
 constexpr std::string_view kBlue = "\x1b[34m";
 constexpr std::string_view kDefaultColour = "\x1b[39m";
 
-// Texts of diagnostics are packed into blocks of this size.
+// Texts of diagnostics are packed into blocks of this size, the first of a
+// list into a smaller one.
 constexpr std::size_t kTextBlockSize = 1 << 16;
+constexpr std::size_t kFirstTextBlockSize = 1 << 13;
 
-void append_coloured(std::string& out, std::string_view colour, std::string_view text) {
+// Appends to memory reserved beforehand, without checking for room: a report
+// of a large file has hundreds of thousands of findings, each written in
+// some thirty pieces.
+class UncheckedWriter {
+ public:
+  explicit UncheckedWriter(char* out) : out_(out) {}
+  UncheckedWriter& operator+=(std::string_view text) {
+    std::memcpy(out_, text.data(), text.size());
+    out_ += text.size();
+    return *this;
+  }
+  UncheckedWriter& operator+=(char c) {
+    *out_++ = c;
+    return *this;
+  }
+  void append(std::size_t count, char c) {
+    std::memset(out_, c, count);
+    out_ += count;
+  }
+  [[nodiscard]] char* end() const { return out_; }
+
+ private:
+  char* out_;
+};
+
+template <class Out>
+void append_coloured(Out& out, std::string_view colour, std::string_view text) {
   out += colour;
   out += text;
   out += kDefaultColour;
 }
 
-void append_bold(std::string& out, std::string_view text) {
+template <class Out>
+void append_bold(Out& out, std::string_view text) {
   out += kBold;
   out += text;
   out += kReset;
 }
 
-void append_bold_coloured(std::string& out, std::string_view colour, std::string_view text) {
+template <class Out>
+void append_bold_coloured(Out& out, std::string_view colour, std::string_view text) {
   out += kBold;
   append_coloured(out, colour, text);
   out += kReset;
@@ -47,16 +77,26 @@ std::size_t decimal_digits(std::size_t value) {
 }
 
 // Reports hold several numbers per finding; this skips format-string parsing.
-void append_number(std::string& out, std::size_t value) {
+template <class Out>
+void append_number(Out& out, std::size_t value) {
   const fmt::format_int digits(value);
-  out.append(digits.data(), digits.size());
+  out += std::string_view(digits.data(), digits.size());
 }
 
 // The gutter of lines without a number: the opening and closing lines of an
 // excerpt and the start of a marker line.
-void append_empty_gutter(std::string& out, std::size_t width) {
+template <class Out>
+void append_empty_gutter(Out& out, std::size_t width) {
   out.append(width + 1, ' ');
   append_coloured(out, kBlue, "|");
+}
+
+// The offset of the last line feed in [from, to) of `text`, or npos.
+std::size_t last_feed_in(std::string_view text, std::size_t from, std::size_t to) {
+  if (to <= from) return std::string_view::npos;
+  const void* feed = ::memrchr(text.data() + from, '\n', to - from);
+  return feed == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
 }
 
 // Counts eight bytes at a time: the report walks the whole text this way.
@@ -83,8 +123,11 @@ std::size_t count_line_feeds(std::string_view text) {
 
 DiagnosticList::TextRef DiagnosticList::store(std::string_view text) {
   if (blocks_.empty() || blocks_.back().size() + text.size() > blocks_.back().capacity()) {
+    // Most lists hold the findings of a few hundred entries: the first block
+    // is small, so that many lists can wait for the report at once.
+    const std::size_t size = blocks_.empty() ? kFirstTextBlockSize : kTextBlockSize;
     blocks_.emplace_back();
-    blocks_.back().reserve(std::max(kTextBlockSize, text.size()));
+    blocks_.back().reserve(std::max(size, text.size()));
   }
   std::string& block = blocks_.back();
   const TextRef ref{static_cast<std::uint32_t>(blocks_.size() - 1),
@@ -104,21 +147,49 @@ void DiagnosticList::add(LintRule rule, Span span, std::string_view message, std
   // A rule reporting many findings usually gives them all the same help.
   if (helps_.empty() || text(helps_.back()) != help) helps_.push_back(store(help));
 
-  if ((size_ >> kChunkBits) == chunks_.size()) {
-    chunks_.emplace_back();
-    chunks_.back().reserve(kChunkSize);
-  }
-  chunks_[size_ >> kChunkBits].push_back(
-      Record{.start = span.start,
-             .end = span.end,
-             .message = message_ref,
-             .help = static_cast<std::uint32_t>(helps_.size() - 1),
-             .edits_begin = static_cast<std::uint32_t>(edits_.size()),
-             .edits_count = static_cast<std::uint16_t>(edits.size()),
-             .rule = rule});
-  ++size_;
+  push_record(Record{.start = span.start,
+                     .end = span.end,
+                     .message = message_ref,
+                     .help = static_cast<std::uint32_t>(helps_.size() - 1),
+                     .edits_begin = static_cast<std::uint32_t>(edits_.size()),
+                     .edits_count = static_cast<std::uint16_t>(edits.size()),
+                     .rule = rule});
   if (!edits.empty()) ++fixable_;
   std::move(edits.begin(), edits.end(), std::back_inserter(edits_));
+}
+
+void DiagnosticList::push_record(const Record& record) {
+  if ((size_ >> kChunkBits) == chunks_.size()) {
+    // The first chunk grows as needed, for the same reason as the first
+    // text block; the others are allocated whole.
+    chunks_.emplace_back();
+    if (chunks_.size() > 1) chunks_.back().reserve(kChunkSize);
+  }
+  chunks_[size_ >> kChunkBits].push_back(record);
+  ++size_;
+}
+
+void DiagnosticList::append(DiagnosticList&& other) {
+  // The texts move over whole; the records are copied with their references
+  // shifted past this list's own blocks, help texts and edits.
+  const auto block_base = static_cast<std::uint32_t>(blocks_.size());
+  const auto help_base = static_cast<std::uint32_t>(helps_.size());
+  const auto edit_base = static_cast<std::uint32_t>(edits_.size());
+  std::move(other.blocks_.begin(), other.blocks_.end(), std::back_inserter(blocks_));
+  for (TextRef help : other.helps_) {
+    help.block += block_base;
+    helps_.push_back(help);
+  }
+  std::move(other.edits_.begin(), other.edits_.end(), std::back_inserter(edits_));
+  for (std::size_t i = 0; i < other.size_; ++i) {
+    Record record = other.chunks_[i >> kChunkBits][i & (kChunkSize - 1)];
+    record.message.block += block_base;
+    record.help += help_base;
+    record.edits_begin += edit_base;
+    push_record(record);
+  }
+  fixable_ += other.fixable_;
+  other = DiagnosticList();
 }
 
 void DiagnosticList::append(const DiagnosticList& other) {
@@ -165,7 +236,7 @@ SourceLines::Position SourceLines::position(std::size_t offset) {
     cached_ = position_after(cached_, cached_offset_, offset);
   } else {
     cached_.line -= count_line_feeds(text_.substr(offset, cached_offset_ - offset));
-    const std::size_t feed = offset == 0 ? std::string_view::npos : text_.rfind('\n', offset - 1);
+    const std::size_t feed = last_feed_in(text_, 0, offset);
     cached_.line_start = feed == std::string_view::npos ? 0 : feed + 1;
     cached_.column = offset - cached_.line_start;
   }
@@ -179,7 +250,7 @@ SourceLines::Position SourceLines::position_after(Position from, std::size_t fro
   const std::size_t feeds = count_line_feeds(between);
   if (feeds > 0) {
     from.line += feeds;
-    from.line_start = from_offset + between.rfind('\n') + 1;
+    from.line_start = last_feed_in(text_, from_offset, offset) + 1;
   }
   from.column = offset - from.line_start;
   return from;
@@ -192,7 +263,7 @@ std::size_t SourceLines::line_end(std::size_t line_start) const {
 
 std::size_t SourceLines::previous_line_start(std::size_t line_start) const {
   const std::size_t feed =
-      line_start < 2 ? std::string_view::npos : text_.rfind('\n', line_start - 2);
+      line_start < 2 ? std::string_view::npos : last_feed_in(text_, 0, line_start - 1);
   return feed == std::string_view::npos ? 0 : feed + 1;
 }
 
@@ -208,25 +279,6 @@ void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLin
   const SourceLines::Position to = lines.position_after(from, diagnostic.start, diagnostic.end);
   const std::string_view text = lines.text();
 
-  out += '\n';
-  append_bold_coloured(out, kRed, rule_code(diagnostic.rule));
-  if (diagnostic.fixable()) {
-    out += " [";
-    append_bold_coloured(out, kCyan, "*");
-    out += ']';
-  }
-  out += ' ';
-  append_bold(out, diagnostic.message);
-  out += "\n ";
-  append_coloured(out, kBlue, "-->");
-  out += ' ';
-  out += path;
-  out += ':';
-  append_number(out, from.line + 1);
-  out += ':';
-  append_number(out, from.column + 1);
-  out += '\n';
-
   // One line of context on either side of the span: the line before the
   // first (if any) and the line after the last, if the text has one.
   std::size_t first_start = from.line_start;
@@ -236,43 +288,79 @@ void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLin
     --first_number;
   }
   std::size_t last_number = to.line + 1;
-  const std::size_t last_feed = lines.line_end(to.line_start);
-  if (last_feed + 1 < text.size()) ++last_number;
+  std::size_t excerpt_end = lines.line_end(to.line_start);
+  if (excerpt_end + 1 < text.size()) {
+    ++last_number;
+    excerpt_end = lines.line_end(excerpt_end + 1);
+  }
   const std::size_t width = decimal_digits(last_number);
 
-  append_empty_gutter(out, width);
-  out += '\n';
-  std::size_t line_start = first_start;
-  for (std::size_t number = first_number; number <= last_number; ++number) {
-    const std::string_view line = lines.line_text(line_start);
-    out += kBlue;
-    out.append(width - decimal_digits(number), ' ');
-    append_number(out, number);
-    out += " |";
-    out += kDefaultColour;
-    out += ' ';
-    out += line;
-    out += '\n';
-    if (number > from.line && number <= to.line + 1) {
-      append_empty_gutter(out, width);
-      out += ' ';
-      const std::size_t indent = number == from.line + 1 ? from.column : 0;
-      out.append(indent, ' ');
-      const std::size_t stop = number == to.line + 1 ? to.column : line.size();
-      out += kRed;
-      out.append(stop > indent ? stop - indent : 1, '^');
-      out += kDefaultColour;
-      out += '\n';
+  // Each excerpt line appears at most twice (text and markers) with at most
+  // two gutters and a few colour sequences; the rest is bounded by the
+  // message, the help, the path and some fixed text.
+  constexpr std::size_t kPerLine = 64;
+  constexpr std::size_t kFixed = 256;
+  const std::size_t excerpt_lines = last_number - first_number + 1;
+  const std::size_t bound = kFixed + diagnostic.message.size() + diagnostic.help.size() +
+                            path.size() + 2 * (excerpt_end - first_start) +
+                            excerpt_lines * (2 * width + kPerLine);
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + bound, [&](char* buffer, std::size_t) {
+    UncheckedWriter w(buffer + old_size);
+    w += '\n';
+    append_bold_coloured(w, kRed, rule_code(diagnostic.rule));
+    if (diagnostic.fixable()) {
+      w += " [";
+      append_bold_coloured(w, kCyan, "*");
+      w += ']';
     }
-    line_start = lines.line_end(line_start) + 1;
-  }
-  append_empty_gutter(out, width);
-  out += '\n';
+    w += ' ';
+    append_bold(w, diagnostic.message);
+    w += "\n ";
+    append_coloured(w, kBlue, "-->");
+    w += ' ';
+    w += path;
+    w += ':';
+    append_number(w, from.line + 1);
+    w += ':';
+    append_number(w, from.column + 1);
+    w += '\n';
 
-  append_bold_coloured(out, kCyan, "help");
-  out += ": ";
-  append_bold(out, diagnostic.help);
-  out += '\n';
+    append_empty_gutter(w, width);
+    w += '\n';
+    std::size_t line_start = first_start;
+    for (std::size_t number = first_number; number <= last_number; ++number) {
+      const std::string_view line = lines.line_text(line_start);
+      w += kBlue;
+      w.append(width - decimal_digits(number), ' ');
+      append_number(w, number);
+      w += " |";
+      w += kDefaultColour;
+      w += ' ';
+      w += line;
+      w += '\n';
+      if (number > from.line && number <= to.line + 1) {
+        append_empty_gutter(w, width);
+        w += ' ';
+        const std::size_t indent = number == from.line + 1 ? from.column : 0;
+        w.append(indent, ' ');
+        const std::size_t stop = number == to.line + 1 ? to.column : line.size();
+        w += kRed;
+        w.append(stop > indent ? stop - indent : 1, '^');
+        w += kDefaultColour;
+        w += '\n';
+      }
+      line_start = lines.line_end(line_start) + 1;
+    }
+    append_empty_gutter(w, width);
+    w += '\n';
+
+    append_bold_coloured(w, kCyan, "help");
+    w += ": ";
+    append_bold(w, diagnostic.help);
+    w += '\n';
+    return static_cast<std::size_t>(w.end() - buffer);
+  });
 }
 
 std::string report_summary(std::size_t total, std::size_t fixable) {

@@ -48,6 +48,8 @@ class DiagnosticList {
            std::vector<TextEdit> edits);
   // Appends every diagnostic of `other`, keeping their order.
   void append(const DiagnosticList& other);
+  // The same, taking over the texts of `other`, which is left empty.
+  void append(DiagnosticList&& other);
   void clear();
 
   [[nodiscard]] std::size_t size() const { return size_; }
@@ -81,6 +83,7 @@ class DiagnosticList {
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
 
   [[nodiscard]] TextRef store(std::string_view text);
+  void push_record(const Record& record);
   [[nodiscard]] std::string_view text(TextRef ref) const;
 
   std::vector<std::vector<Record>> chunks_;  // each holds up to kChunkSize records

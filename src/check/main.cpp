@@ -271,30 +271,37 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
     return entries.subspan(first, std::min(kBatchEntries, entries.size() - first));
   };
 
-  // Task 0 runs the file rules, one after another so that they share one
-  // list and reuse each other's memory; each further task checks a batch of
-  // entries. The tasks run on all cores; the sink gets their findings on this
-  // thread, in task order.
+  // The first tasks run one file rule each; each further task checks a batch
+  // of entries. The tasks run on all cores; the sink gets their findings on
+  // this thread, in task order, the file rules' joined in catalogue order.
+  const std::size_t file_tasks = file_rules.size();
   const std::size_t batches = (entries.size() + kBatchEntries - 1) / kBatchEntries;
+  DiagnosticList file_findings;
+  if (file_tasks == 0) sink.file_findings(std::move(file_findings));
   ordered_parallel<DiagnosticList>(
-      1 + batches, kTasksAhead,
+      file_tasks + batches, kTasksAhead,
       [&](std::size_t task) {
         CheckContext ctx(config, source, dialect);
-        if (task == 0) {
-          for (FileRuleFn rule : file_rules) rule(ctx, entries);
+        if (task < file_tasks) {
+          file_rules[task](ctx, entries);
         } else {
-          for (const RawEntry& entry : batch(task - 1)) {
+          for (const RawEntry& entry : batch(task - file_tasks)) {
             for (EntryRuleFn rule : entry_rules) rule(ctx, entry);
           }
         }
         return std::move(ctx.diagnostics);
       },
       [&](std::size_t task, DiagnosticList findings) {
-        if (task == 0) {
-          sink.file_findings(std::move(findings));
-        } else {
-          sink.entry_findings(batch(task - 1), findings);
+        if (task >= file_tasks) {
+          sink.entry_findings(batch(task - file_tasks), findings);
+          return;
         }
+        if (task == 0) {
+          file_findings = std::move(findings);
+        } else {
+          file_findings.append(std::move(findings));
+        }
+        if (task + 1 == file_tasks) sink.file_findings(std::move(file_findings));
       });
 }
 

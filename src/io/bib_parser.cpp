@@ -8,13 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "page_memory.hpp"
 #include "utils.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace citeforge {
@@ -129,22 +127,10 @@ TokenCounts count_tokens(const char* s, std::size_t size) {
   return counts;
 }
 
-// Asks for huge pages behind a large buffer: the structures of a big file
-// span tens of megabytes, and mapping them in 4 KiB pages can cost more than
-// parsing itself. Only advice; nothing depends on it being taken.
+// The capacity of a storage vector as bytes, for the page helpers.
 template <class T>
-void advise_large_buffer(const std::vector<T>& v) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = 4096;
-  const std::size_t bytes = v.capacity() * sizeof(T);
-  if (bytes < (std::size_t{4} << 20)) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kPage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)v;
-#endif
+std::span<const std::byte> capacity_bytes(const std::vector<T>& v) {
+  return {reinterpret_cast<const std::byte*>(v.data()), v.capacity() * sizeof(T)};
 }
 
 const char* token_name(char c) {
@@ -303,6 +289,7 @@ class Parser {
       }
     }
     next = pos + 1;
+    if (out_.entries.size() == out_.entries.capacity()) mapper_.stop();  // about to move
     RawEntry& e = out_.entries.emplace_back();
     e.span = span(at, next);
     e.kind = view(kind_start, kind_end);
@@ -496,9 +483,15 @@ class Parser {
     out_.entries.reserve(std::min(counts.at, n_ / 64));
     out_.field_storage.reserve(std::min(counts.equals, n_ / 32));
     out_.piece_storage.reserve(std::min(counts.equals + counts.hash, n_ / 32));
-    advise_large_buffer(out_.entries);
-    advise_large_buffer(out_.field_storage);
-    advise_large_buffer(out_.piece_storage);
+    std::vector<std::span<const std::byte>> buffers = {capacity_bytes(out_.entries),
+                                                       capacity_bytes(out_.field_storage),
+                                                       capacity_bytes(out_.piece_storage)};
+    for (const std::span<const std::byte> buffer : buffers) {
+      advise_huge_pages(buffer.data(), buffer.size());
+    }
+    // The storage of a big file is tens of megabytes of fresh memory; it is
+    // mapped on another core while this one parses.
+    mapper_.start(std::move(buffers));
   }
 
   template <class T>
@@ -516,11 +509,12 @@ class Parser {
   // into it can be moved along (`rebase(old data, new data)`) before the old
   // buffer goes away.
   template <class T, class Rebase>
-  static void make_room(std::vector<T>& v, Rebase rebase) {
+  void make_room(std::vector<T>& v, Rebase rebase) {
     if (v.size() < v.capacity()) return;
+    mapper_.stop();
     std::vector<T> bigger;
     bigger.reserve(std::max<std::size_t>(64, v.capacity() * 2));
-    advise_large_buffer(bigger);
+    advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(T));
     bigger.insert(bigger.end(), v.begin(), v.end());
     rebase(v.data(), bigger.data());
     v = std::move(bigger);
@@ -528,6 +522,7 @@ class Parser {
 
   // Gives back what the vectors overshot by more than a quarter.
   void finish() {
+    mapper_.stop();
     shrink(out_.field_storage, [this](const RawField* from, const RawField* to) {
       for (RawEntry& e : out_.entries) e.fields = moved(e.fields, from, to);
     });
@@ -549,6 +544,7 @@ class Parser {
   const char* s_;
   std::size_t n_;
   RawBibliography& out_;
+  PageMapper mapper_;
 };
 
 constexpr std::array<std::string_view, 12> kMonthMacros = {

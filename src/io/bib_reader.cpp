@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
+#include "page_memory.hpp"
+#include "parallel.hpp"
 #include "utils.hpp"
 
 namespace citeforge {
@@ -33,21 +36,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// Asks for huge pages behind a large read buffer: filling tens of megabytes
-// page by page costs more than reading them. Only advice.
-void advise_large_buffer(std::string& buffer) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = 4096;
-  if (buffer.capacity() < (std::size_t{4} << 20)) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kPage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)buffer;
-#endif
-}
-
 std::unexpected<Error> too_large() {
   return fail("file is larger than 4 GiB, the largest bibliography citeforge can read");
 }
@@ -65,16 +53,62 @@ ssize_t read_fully(int fd, char* out, std::size_t size) {
   return static_cast<ssize_t>(got);
 }
 
+// Reads up to `size` bytes at `offset` into `out`; returns the count, or -1
+// with errno.
+ssize_t pread_fully(int fd, char* out, std::size_t size, std::size_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Reads the first `size` bytes of a regular file into `out`, a part per
+// core: the kernel zeroes each fresh page of the buffer before copying into
+// it, and that work then runs on all cores. Returns the bytes read up to the
+// first part that came short (the file shrank), or -1 with errno.
+ssize_t read_in_parts(int fd, char* out, std::size_t size) {
+  constexpr std::size_t kMinPart = std::size_t{8} << 20;
+  const std::size_t parts = std::clamp<std::size_t>(size / kMinPart, 1, worker_count());
+  if (parts == 1) return read_fully(fd, out, size);
+  std::vector<ssize_t> got(parts);
+  std::vector<int> errors(parts);
+  const auto part_start = [&](std::size_t part) { return size / parts * part; };
+  parallel_for(parts, [&](std::size_t part) {
+    const std::size_t start = part_start(part);
+    const std::size_t end = part + 1 == parts ? size : part_start(part + 1);
+    got[part] = pread_fully(fd, out + start, end - start, start);
+    if (got[part] < 0) errors[part] = errno;
+  });
+  std::size_t total = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (got[part] < 0) {
+      errno = errors[part];
+      return -1;
+    }
+    total += static_cast<std::size_t>(got[part]);
+    const std::size_t end = part + 1 == parts ? size : part_start(part + 1);
+    if (total < end) break;
+  }
+  // Whatever follows is read from here on.
+  if (::lseek(fd, static_cast<off_t>(total), SEEK_SET) < 0) return -1;
+  return static_cast<ssize_t>(total);
+}
+
 // Reads the whole file: the `expected` bytes its size announces straight
 // into the result, then whatever follows (a file that grew, or one whose size
 // is not known) in chunks.
 Result<std::string> read_all(int fd, std::size_t expected) {
   std::string text;
   text.reserve(expected);
-  advise_large_buffer(text);
+  advise_huge_pages(text.data(), text.capacity());
   int error = 0;
   text.resize_and_overwrite(expected, [&](char* buffer, std::size_t size) {
-    const ssize_t got = read_fully(fd, buffer, size);
+    const ssize_t got = read_in_parts(fd, buffer, size);
     if (got < 0) error = errno;
     return got < 0 ? std::size_t{0} : static_cast<std::size_t>(got);
   });
@@ -88,6 +122,29 @@ Result<std::string> read_all(int fd, std::size_t expected) {
     if (text.size() > kMaxSourceSize) return too_large();
     if (static_cast<std::size_t>(got) < chunk.size()) return text;
   }
+}
+
+// `is_valid_utf8` on a part of a large text per core. Parts are split before
+// a byte that starts a character, so no character straddles two of them.
+bool is_valid_utf8_in_parts(std::string_view text) {
+  constexpr std::size_t kMinPart = std::size_t{8} << 20;
+  const std::size_t parts = std::clamp<std::size_t>(text.size() / kMinPart, 1, worker_count());
+  if (parts == 1) return is_valid_utf8(text);
+  const auto is_continuation = [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  };
+  std::vector<std::size_t> bounds(parts + 1, text.size());
+  bounds[0] = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    std::size_t at = std::max(bounds[part - 1], text.size() / parts * part);
+    while (at < text.size() && is_continuation(text[at])) ++at;
+    bounds[part] = at;
+  }
+  std::atomic<bool> valid{true};
+  parallel_for(parts, [&](std::size_t part) {
+    if (!is_valid_utf8(text.substr(bounds[part], bounds[part + 1] - bounds[part]))) valid = false;
+  });
+  return valid;
 }
 
 // Offset of the first line at or after `from` (a line start) that begins
@@ -116,7 +173,7 @@ Result<std::string> read_bib_file(const std::filesystem::path& path) {
   }
   auto text = read_all(fd.get(), expected);
   if (!text) return text;
-  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  if (!is_valid_utf8_in_parts(*text)) return fail("stream did not contain valid UTF-8");
   return text;
 }
 

@@ -91,6 +91,29 @@ TEST(DiagnosticList, KeepsTextsAndEdits) {
   DiagnosticList copy;
   copy.append(list);
   EXPECT_EQ(copy[1].message, long_message);
+
+  // Taking over a list keeps what both held, in order, with the edits and
+  // help texts of each finding.
+  DiagnosticList joined;
+  joined.add(LintRule::BIB02, Span{0, 1}, "own", "help one", {TextEdit{0, 1, "z"}});
+  joined.append(std::move(copy));
+  EXPECT_TRUE(copy.empty());
+  ASSERT_EQ(joined.size(), 4U);
+  EXPECT_EQ(joined[0].message, "own");
+  EXPECT_EQ(joined[0].edits[0].replacement, "z");
+  EXPECT_EQ(joined[1].message, "first");
+  EXPECT_EQ(joined[1].help, "help one");
+  EXPECT_EQ(joined[2].message, long_message);
+  EXPECT_EQ(joined[2].help, "help two");
+  ASSERT_EQ(joined[2].edits.size(), 2U);
+  EXPECT_EQ(joined[2].edits[1].replacement, "x");
+  EXPECT_EQ(joined[3].edits[0].replacement, "y");
+  EXPECT_EQ(joined[3].help, "");
+  EXPECT_EQ(joined.fixable_count(), 3U);
+  EXPECT_EQ(joined.all_edits().size(), 4U);
+  joined.add(LintRule::BIB07, Span{9, 9}, "after", "help two", {});
+  EXPECT_EQ(joined[4].message, "after");
+  EXPECT_EQ(joined[4].help, "help two");
   list.clear();
   EXPECT_TRUE(list.empty());
   list.add(LintRule::BIB07, Span{0, 1}, "again", "h", {});

@@ -265,18 +265,20 @@ TEST(BibParser, ParseRawReportsMessageAndRange) {
   EXPECT_EQ(raw.error().message, "unexpected end of file: 17-21");
 }
 
-// Many fields and entries: the spans into the storage vectors stay valid.
+// Many fields and entries (megabytes of storage, which is mapped ahead of
+// the parser): the spans into the storage vectors stay valid.
 TEST(BibParser, LargeInputKeepsStorageConsistent) {
+  constexpr int kEntries = 40000;
   std::string text;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < kEntries; ++i) {
     text += "@string{s" + std::to_string(i) + " = {v}}\n";
     text += "@misc{k" + std::to_string(i) + ", a = s" + std::to_string(i) +
             " # {x} # \"y\", b = " + std::to_string(i) +
             ", url = {http://x?a=1&b=2&c=3&d=4&e=5}}\n";
   }
   const RawBibliography raw = parse_ok(text);
-  ASSERT_EQ(raw.entries.size(), 3000u);
-  ASSERT_EQ(raw.strings.size(), 3000u);
+  ASSERT_EQ(raw.entries.size(), std::size_t{kEntries});
+  ASSERT_EQ(raw.strings.size(), std::size_t{kEntries});
   for (std::size_t i = 0; i < raw.entries.size(); ++i) {
     const RawEntry& e = raw.entries[i];
     ASSERT_EQ(e.fields.size(), 3u);
@@ -289,12 +291,14 @@ TEST(BibParser, LargeInputKeepsStorageConsistent) {
   }
 }
 
-// Dense fields outgrow the storage reserved up front; the spans move along.
+// Dense fields outgrow the storage reserved up front (large enough to be
+// mapped ahead of the parser); the spans move along.
 TEST(BibParser, DenseInputGrowsStorage) {
+  constexpr std::size_t kFields = 20000;
   std::string text = "@string{s=1#2}@misc{first,a=1}";
   for (int i = 0; i < 20; ++i) {
     text += "@misc{k" + std::to_string(i);
-    for (int j = 0; j < 2000; ++j) text += ",a=" + std::to_string(j) + "#x";
+    for (std::size_t j = 0; j < kFields; ++j) text += ",a=" + std::to_string(j) + "#x";
     text += "}";
   }
   const RawBibliography raw = parse_ok(text);
@@ -303,7 +307,7 @@ TEST(BibParser, DenseInputGrowsStorage) {
   EXPECT_EQ(value_text(raw.strings.at(0).pieces()), "12");
   for (std::size_t i = 1; i < raw.entries.size(); ++i) {
     const RawEntry& e = raw.entries[i];
-    ASSERT_EQ(e.fields.size(), 2000u);
+    ASSERT_EQ(e.fields.size(), kFields);
     for (std::size_t j = 0; j < e.fields.size(); j += 499) {
       EXPECT_EQ(value_text(e.fields[j].pieces()), std::to_string(j) + "x");
       EXPECT_EQ(slice(text, e.fields[j].value_span), std::to_string(j) + "#x");

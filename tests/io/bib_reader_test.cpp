@@ -49,6 +49,32 @@ TEST(ReadBibFile, Failures) {
   }
 }
 
+// Large files are read and checked in parts, one per core: the bytes come
+// back whole wherever a character falls against the parts' bounds, and a bad
+// byte in any part is found.
+TEST(ReadBibFile, LargeFilesInParts) {
+  TempDir dir;
+  constexpr std::size_t kSize = std::size_t{20} << 20;
+  std::string text;
+  text.reserve(kSize + 8);
+  while (text.size() < kSize)
+    text += "@misc{k, title = {Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80}}\n";
+  write_text(dir.path() / "big.bib", text);
+  const auto read = read_bib_file(dir.path() / "big.bib");
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_TRUE(*read == text);
+
+  for (const std::size_t at : {std::size_t{5}, text.size() / 2, text.size() - 3}) {
+    SCOPED_TRACE(at);
+    std::string bad = text;
+    bad[at] = '\xFF';
+    write_text(dir.path() / "bad.bib", bad);
+    const auto refused = read_bib_file(dir.path() / "bad.bib");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, "stream did not contain valid UTF-8");
+  }
+}
+
 // A file beyond 4 GiB is refused before anything is read (a sparse file
 // keeps the test cheap).
 TEST(ReadBibFile, RefusesFilesOverFourGiB) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "../../utils.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
@@ -21,6 +25,38 @@ struct Run {
   std::size_t end = 0;
   std::string_view replacement;
 };
+
+#if defined(__SSE2__)
+// Lanes of `chunk` holding white space, or a tie when `ties` is set.
+inline __m128i run_lanes(__m128i chunk, bool ties) {
+  // Tab to carriage return are 9 to 13: c - 9 <= 4 as unsigned bytes.
+  const __m128i from_tab = _mm_sub_epi8(chunk, _mm_set1_epi8(9));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
+  __m128i lanes = _mm_or_si128(control, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
+  if (ties) lanes = _mm_or_si128(lanes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('~')));
+  return lanes;
+}
+#endif
+
+// The first offset at or after `pos` where two run characters follow each
+// other, or where fewer than seventeen bytes are left: values are mostly
+// text with single blanks, which this passes sixteen bytes at a time.
+std::size_t skip_to_pair(std::string_view text, std::size_t pos, bool ties) {
+#if defined(__SSE2__)
+  while (pos + 17 <= text.size()) {
+    const char* p = text.data() + pos;
+    const __m128i here = run_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ties);
+    const __m128i next = run_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), ties);
+    const int mask = _mm_movemask_epi8(_mm_and_si128(here, next));
+    if (mask != 0)
+      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    pos += 16;
+  }
+#else
+  (void)ties;
+#endif
+  return pos;
+}
 
 // Calls `visit(const Run&)` for every run of at least two white-space
 // characters, and of ties when `ties` is set, that has a replacement.
@@ -40,6 +76,9 @@ void for_each_run(std::string_view text, bool ties, Visit&& visit) {
   };
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // A pair found here starts a run: the byte before it is not in one.
+    pos = skip_to_pair(text, pos, ties);
+    if (pos >= text.size()) break;
     if (!in_run(text[pos])) {
       ++pos;
       continue;

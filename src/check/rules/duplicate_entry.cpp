@@ -1,8 +1,6 @@
 // BIB29 duplicate_entry: two entries for the same work, recognised by the same
 // DOI or, for entries without one, the same title key. The first entry of a
 // group is kept; every later one is reported against it.
-#include <fmt/format.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +13,18 @@ namespace {
 
 constexpr std::string_view kHelp = "Remove or merge the duplicate entry";
 
+// "Duplicate entry: same {what} as `{key}`", built in `message`: a file of
+// copies has a finding for nearly every entry.
+std::string_view duplicate_message(std::string& message, std::string_view what,
+                                   std::string_view key) {
+  message.assign("Duplicate entry: same ");
+  message += what;
+  message += " as `";
+  message += key;
+  message += '`';
+  return message;
+}
+
 }  // namespace
 
 void duplicate_entry(CheckContext& ctx, std::span<const RawEntry> entries) {
@@ -22,6 +32,7 @@ void duplicate_entry(CheckContext& ctx, std::span<const RawEntry> entries) {
   std::vector<std::uint32_t> reported;
   std::string value;
   std::string other;
+  std::string message;
   {
     FirstSeenTable first_by_doi(entries.size());
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
@@ -37,7 +48,7 @@ void duplicate_entry(CheckContext& ctx, std::span<const RawEntry> entries) {
           first_by_doi.find_or_insert(text_hash(value), i, same_doi);
       if (!first) continue;
       ctx.report(LintRule::BIB29, entries[i].key_span,
-                 fmt::format("Duplicate entry: same DOI as `{}`", entries[*first].key), kHelp);
+                 duplicate_message(message, "DOI", entries[*first].key), kHelp);
       reported.push_back(i);
     }
   }
@@ -84,10 +95,8 @@ void duplicate_entry(CheckContext& ctx, std::span<const RawEntry> entries) {
       first_keys += value;
       continue;
     }
-    ctx.report(
-        LintRule::BIB29, entry.key_span,
-        fmt::format("Duplicate entry: same title as `{}`", entries[firsts[*first].entry].key),
-        kHelp);
+    ctx.report(LintRule::BIB29, entry.key_span,
+               duplicate_message(message, "title", entries[firsts[*first].entry].key), kHelp);
   }
 }
 

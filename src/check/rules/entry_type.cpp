@@ -46,11 +46,13 @@ constexpr std::array<PhraseGroup, 3> kTitlePhrases = {{
 // Whether `text` contains "thesis", "report" or "dissertation" in any ASCII case.
 bool mentions_kind_of_work(std::string_view text) {
   static constexpr std::array<std::string_view, 3> kWords = {"thesis", "report", "dissertation"};
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+  // Every title passes through here; the first two letters rule out nearly
+  // every position before a whole word is compared.
+  for (std::size_t pos = 0; pos + 1 < text.size(); ++pos) {
     const char c = ascii_lower(text[pos]);
-    if (c != 't' && c != 'r' && c != 'd') continue;
+    const char next = ascii_lower(text[pos + 1]);
     for (std::string_view word : kWords) {
-      if (word[0] == c && pos + word.size() <= text.size() &&
+      if (word[0] == c && word[1] == next && pos + word.size() <= text.size() &&
           equals_ignore_ascii_case(text.substr(pos, word.size()), word)) {
         return true;
       }

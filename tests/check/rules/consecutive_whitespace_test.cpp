@@ -85,5 +85,29 @@ TEST(CollapseWhitespace, Cases) {
   }
 }
 
+// Long values are scanned sixteen bytes at a time: a run is found wherever it
+// falls against those blocks, including across one and at the very end.
+TEST(CollapseWhitespace, RunsAtEveryOffsetOfALongValue) {
+  struct Run {
+    std::string_view run;
+    std::string_view collapsed;
+  };
+  constexpr Run kRuns[] = {{"  ", " "}, {"~~", "~"}, {" \t~ ", " "}, {"\\  ", "\\  "}};
+  for (const Run& r : kRuns) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{20}}) {
+        SCOPED_TRACE(testing::Message() << r.run << " after " << before << " bytes");
+        const std::string head(before, 'a');
+        const std::string tail(after, 'b');
+        EXPECT_EQ(collapse_whitespace(head + std::string(r.run) + tail),
+                  head + std::string(r.collapsed) + tail);
+      }
+    }
+  }
+  // Single blanks and ties between words are left alone.
+  const std::string words = "a b~c d e~f g h i j k l m n o p q r s t u v w x y z";
+  EXPECT_EQ(collapse_whitespace(words), words);
+}
+
 }  // namespace
 }  // namespace citeforge::check

@@ -1,0 +1,41 @@
+// Help from the kernel with large buffers. The first write to fresh memory
+// costs a page fault and the zeroing of the page; for the tens of megabytes a
+// big bibliography needs, that costs more than reading or parsing it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace citeforge {
+
+// Asks for huge pages behind [data, data + bytes) when the range is large
+// (4 MiB or more): one fault and one zeroing per 2 MiB instead of per 4 KiB.
+// Only advice.
+void advise_huge_pages(const void* data, std::size_t bytes);
+
+// Maps the pages of large buffers on a thread of its own while the caller
+// fills them from the front, so that the zeroing runs on another core. It
+// maps all buffers a slice at a time, to keep ahead of writes that advance
+// through them together. Mapping does not change what the memory holds.
+// Call `stop` before a buffer is freed or moved; the destructor stops too.
+class PageMapper {
+ public:
+  PageMapper() = default;
+  ~PageMapper() { stop(); }
+  PageMapper(const PageMapper&) = delete;
+  PageMapper& operator=(const PageMapper&) = delete;
+
+  // Starts mapping the large ones among `buffers` (nothing on one core).
+  void start(std::vector<std::span<const std::byte>> buffers);
+  // Ends the mapping early and waits for the thread.
+  void stop();
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace citeforge
