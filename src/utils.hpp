@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace citeforge {
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
@@ -59,5 +63,30 @@ void append_utf8(std::string& out, char32_t cp);
 // Parses an unsigned decimal number with an optional leading "+" (no sign, no
 // blanks otherwise); nothing on overflow or any other character.
 [[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text);
+
+// The first offset at or after `pos` of `s` (of `size` bytes) holding `a`,
+// `b` or `c`, or `size`. Parsing and several checks pass long runs of plain
+// text this way; SSE2 compares sixteen bytes at a time.
+inline std::size_t find_any_of3(const char* s, std::size_t pos, std::size_t size, char a, char b,
+                                char c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
+  while (pos + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
+                     _mm_cmpeq_epi8(chunk, vc));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) {
+      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    pos += 16;
+  }
+#endif
+  while (pos < size && s[pos] != a && s[pos] != b && s[pos] != c) ++pos;
+  return pos;
+}
 
 }  // namespace citeforge

@@ -59,29 +59,6 @@ std::size_t char_length(char c) {
   return 1;
 }
 
-// The first offset at or after `pos` holding `a`, `b` or `c`, or `size`.
-// Values are mostly long runs of plain text between braces, so this is the
-// innermost loop of the parser; SSE2 compares sixteen bytes at a time.
-std::size_t find_any_of3(const char* s, std::size_t pos, std::size_t size, char a, char b, char c) {
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a);
-  const __m128i vb = _mm_set1_epi8(b);
-  const __m128i vc = _mm_set1_epi8(c);
-  while (pos + 16 <= size) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
-                     _mm_cmpeq_epi8(chunk, vc));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0)
-      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    pos += 16;
-  }
-#endif
-  while (pos < size && s[pos] != a && s[pos] != b && s[pos] != c) ++pos;
-  return pos;
-}
-
 struct TokenCounts {
   std::size_t at = 0;
   std::size_t equals = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "../../utils.hpp"
 #include "check/rules/html_entities.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
@@ -13,7 +14,10 @@
 namespace citeforge::check {
 namespace {
 
-constexpr bool is_special(char c) { return c == '&' || c == '%' || c == '#'; }
+// The next "&", "%" or "#" of `text` at or after `pos`, or its size.
+std::size_t next_special(std::string_view text, std::size_t pos) {
+  return find_any_of3(text.data(), pos, text.size(), '&', '%', '#');
+}
 
 }  // namespace
 
@@ -24,13 +28,12 @@ void unescaped_tex_char(CheckContext& ctx, const RawEntry& entry) {
     // pieces of a concatenation is syntax.
     for_each_delimited_piece(ctx.source, field, [&](const DelimitedPiece& piece) {
       const std::string_view text = piece.text;
-      std::size_t pos = 0;
-      while (pos < text.size() && !is_special(text[pos])) ++pos;
+      std::size_t pos = next_special(text, 0);
       if (pos == text.size()) return;
       const std::vector<TextRange> entities = find_html_entities(text);
       std::size_t next_entity = 0;  // the first entity that does not end before `pos`
-      for (; pos < text.size(); ++pos) {
-        if (!is_special(text[pos]) || is_escaped(text, pos)) continue;
+      for (; pos < text.size(); pos = next_special(text, pos + 1)) {
+        if (is_escaped(text, pos)) continue;
         while (next_entity < entities.size() && entities[next_entity].end <= pos) ++next_entity;
         if (next_entity < entities.size() && entities[next_entity].start <= pos) continue;
         const Span span{static_cast<std::uint32_t>(piece.start + pos),
