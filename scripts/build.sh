@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of citeforge into its own directory.
 #   scripts/build.sh release   -> build/          (optimised, warnings are errors)
-#   scripts/build.sh asan      -> build-asan/     (AddressSanitizer + UndefinedBehaviorSanitizer)
-#   scripts/build.sh fuzz      -> build-fuzz/     (libFuzzer targets, clang)
+#   scripts/build.sh asan      -> build-asan/     (AddressSanitizer + UndefinedBehaviorSanitizer,
+#                                                  clang: the tests and the libFuzzer targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -12,18 +12,21 @@ case "$flavour" in
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEFORGE_WERROR=ON >/dev/null
     ninja -C build -j"$jobs" ;;
   asan)
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCITEFORGE_WERROR=ON \
-      -DCITEFORGE_SANITIZE=ON -DCITEFORGE_BENCH=OFF >/dev/null
-    ninja -C build-asan -j"$jobs" ;;
-  fuzz)
+    # One clang build serves the sanitizer tests and the fuzz targets: the
+    # coverage instrumentation the fuzzer needs does not disturb the tests.
     # clang 16 implements what libstdc++ 12's <expected> needs but does not
-    # advertise it; the macro tells the header so. -O1: the fuzzing run is
-    # capped by its number of inputs, so a quicker build matters more.
-    CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCITEFORGE_FUZZ=ON -DCITEFORGE_TESTS=OFF -DCITEFORGE_BENCH=OFF -DCITEFORGE_SANITIZE=ON \
+    # advertise it; the macro tells the header so. -O1 keeps the sanitized
+    # tests and the fuzzing run quick.
+    # A directory configured with another compiler cannot switch; start afresh.
+    if [ -f build-asan/CMakeCache.txt ] &&
+      ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-asan/CMakeCache.txt; then
+      rm -rf build-asan
+    fi
+    CC=clang-16 CXX=clang++-16 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCITEFORGE_WERROR=ON -DCITEFORGE_SANITIZE=ON -DCITEFORGE_FUZZ=ON -DCITEFORGE_BENCH=OFF \
       -DCMAKE_CXX_FLAGS="-O1 -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" >/dev/null
-    ninja -C build-fuzz -j"$jobs" ;;
+    ninja -C build-asan -j"$jobs" ;;
   *)
-    echo "unknown build flavour: $flavour (release, asan or fuzz)" >&2
+    echo "unknown build flavour: $flavour (release or asan)" >&2
     exit 2 ;;
 esac
