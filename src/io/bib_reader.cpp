@@ -78,10 +78,12 @@ ssize_t read_in_parts(int fd, char* out, std::size_t size) {
   std::vector<ssize_t> got(parts);
   std::vector<int> errors(parts);
   const auto part_start = [&](std::size_t part) { return size / parts * part; };
+  const auto part_end = [&](std::size_t part) {
+    return part + 1 == parts ? size : part_start(part + 1);
+  };
   parallel_for(parts, [&](std::size_t part) {
     const std::size_t start = part_start(part);
-    const std::size_t end = part + 1 == parts ? size : part_start(part + 1);
-    got[part] = pread_fully(fd, out + start, end - start, start);
+    got[part] = pread_fully(fd, out + start, part_end(part) - start, start);
     if (got[part] < 0) errors[part] = errno;
   });
   std::size_t total = 0;
@@ -91,8 +93,7 @@ ssize_t read_in_parts(int fd, char* out, std::size_t size) {
       return -1;
     }
     total += static_cast<std::size_t>(got[part]);
-    const std::size_t end = part + 1 == parts ? size : part_start(part + 1);
-    if (total < end) break;
+    if (total < part_end(part)) break;
   }
   // Whatever follows is read from here on.
   if (::lseek(fd, static_cast<off_t>(total), SEEK_SET) < 0) return -1;
