@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "page_memory.hpp"
 #include "parallel.hpp"
@@ -152,8 +153,12 @@ bool is_valid_utf8_in_parts(std::string_view text) {
 // with "// citeforge:", or npos.
 std::size_t find_directive_line(std::string_view text, std::size_t from) {
   while (from < text.size()) {
-    const std::size_t hit = text.find(kDirectivePrefix, from);
-    if (hit == std::string_view::npos) return hit;
+    // glibc's memmem skips ahead by the pattern's length, where a search by
+    // the first character stops at every "/" of every URL in a large file.
+    const void* found = ::memmem(text.data() + from, text.size() - from, kDirectivePrefix.data(),
+                                 kDirectivePrefix.size());
+    if (found == nullptr) return std::string_view::npos;
+    const auto hit = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     if (hit == 0 || text[hit - 1] == '\n') return hit;
     from = hit + 1;
   }
