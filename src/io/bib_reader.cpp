@@ -68,13 +68,19 @@ ssize_t pread_fully(int fd, char* out, std::size_t size, std::size_t offset) {
   return static_cast<ssize_t>(got);
 }
 
+// How many parts a large file is read and checked in: one per core, none
+// smaller than 8 MiB, where starting a thread would cost more than it saves.
+std::size_t part_count(std::size_t size) {
+  constexpr std::size_t kMinPart = std::size_t{8} << 20;
+  return std::clamp<std::size_t>(size / kMinPart, 1, worker_count());
+}
+
 // Reads the first `size` bytes of a regular file into `out`, a part per
 // core: the kernel zeroes each fresh page of the buffer before copying into
 // it, and that work then runs on all cores. Returns the bytes read up to the
 // first part that came short (the file shrank), or -1 with errno.
 ssize_t read_in_parts(int fd, char* out, std::size_t size) {
-  constexpr std::size_t kMinPart = std::size_t{8} << 20;
-  const std::size_t parts = std::clamp<std::size_t>(size / kMinPart, 1, worker_count());
+  const std::size_t parts = part_count(size);
   if (parts == 1) return read_fully(fd, out, size);
   std::vector<ssize_t> got(parts);
   std::vector<int> errors(parts);
@@ -129,8 +135,7 @@ Result<std::string> read_all(int fd, std::size_t expected) {
 // `is_valid_utf8` on a part of a large text per core. Parts are split before
 // a byte that starts a character, so no character straddles two of them.
 bool is_valid_utf8_in_parts(std::string_view text) {
-  constexpr std::size_t kMinPart = std::size_t{8} << 20;
-  const std::size_t parts = std::clamp<std::size_t>(text.size() / kMinPart, 1, worker_count());
+  const std::size_t parts = part_count(text.size());
   if (parts == 1) return is_valid_utf8(text);
   const auto is_continuation = [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
