@@ -2,6 +2,7 @@
 // All functions are pure; views returned point into the argument.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,28 @@ namespace citeforge {
 
 [[nodiscard]] std::string ascii_lowercase(std::string_view text);
 [[nodiscard]] std::string ascii_uppercase(std::string_view text);
-[[nodiscard]] bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+
+// `ascii_lower` of every byte, for loops that lower a byte at each step.
+inline constexpr auto kAsciiLower = [] {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = static_cast<unsigned char>(ascii_lower(static_cast<char>(i)));
+  }
+  return table;
+}();
+
+// Inline, by table: field names are compared all the time, and most pairs
+// already differ in length.
+[[nodiscard]] inline bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (kAsciiLower[static_cast<unsigned char>(a[i])] !=
+        kAsciiLower[static_cast<unsigned char>(b[i])]) {
+      return false;
+    }
+  }
+  return true;
+}
 [[nodiscard]] bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
 
 // Trims ASCII white space (see `is_ascii_space`).

@@ -282,7 +282,8 @@ Result<std::vector<BraceNode>> brace_structure(std::string_view text) {
   open.push_back({0, {}});
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t brace = std::min(text.find_first_of("{}", pos), text.size());
+    // Not find_first_of: it calls memchr once for every byte it passes.
+    const std::size_t brace = find_any_of3(text.data(), pos, text.size(), '{', '}', '}');
     if (brace > pos) open.back().nodes.emplace_back(BraceNode::Kind::Text, pos, brace);
     if (brace == text.size()) break;
     if (text[brace] == '{') {

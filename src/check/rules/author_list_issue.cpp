@@ -127,7 +127,7 @@ void author_list_issue(CheckContext& ctx, const RawEntry& entry) {
                "List the actual co-authors, or end the list with `and others`");
   }
 
-  const std::vector<NameSpans> names = split_name_spans(text);
+  const std::vector<NameSpans>& names = shared_name_spans(text);
   const auto report_repeat = [&](const NameSpans& name) {
     const std::string_view family = slice(text, name.family);
     ctx.report(LintRule::BIB34, sub_span(author->content, name.family.start, family.size()),

@@ -46,13 +46,21 @@ constexpr std::array<PhraseGroup, 3> kTitlePhrases = {{
 // Whether `text` contains "thesis", "report" or "dissertation" in any ASCII case.
 bool mentions_kind_of_work(std::string_view text) {
   static constexpr std::array<std::string_view, 3> kWords = {"thesis", "report", "dissertation"};
-  // Every title passes through here; the first two letters rule out nearly
-  // every position before a whole word is compared.
+  // Every title passes through here: a table of the words' first letters
+  // rules out nearly every position before a word is compared.
+  static constexpr std::array<bool, 256> kFirstLetters = [] {
+    std::array<bool, 256> table{};
+    for (const std::string_view word : kWords) {
+      table[static_cast<unsigned char>(word[0])] = true;
+      table[static_cast<unsigned char>(ascii_upper(word[0]))] = true;
+    }
+    return table;
+  }();
   for (std::size_t pos = 0; pos + 1 < text.size(); ++pos) {
-    const char c = ascii_lower(text[pos]);
-    const char next = ascii_lower(text[pos + 1]);
+    if (!kFirstLetters[static_cast<unsigned char>(text[pos])]) continue;
+    const auto second = static_cast<char>(kAsciiLower[static_cast<unsigned char>(text[pos + 1])]);
     for (std::string_view word : kWords) {
-      if (word[0] == c && word[1] == next && pos + word.size() <= text.size() &&
+      if (word[1] == second && pos + word.size() <= text.size() &&
           equals_ignore_ascii_case(text.substr(pos, word.size()), word)) {
         return true;
       }

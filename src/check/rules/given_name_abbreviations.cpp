@@ -96,7 +96,7 @@ void check_abbreviated(CheckContext& ctx, std::string_view given, Span span) {
 void given_name_abbreviations(CheckContext& ctx, const RawEntry& entry) {
   const std::optional<FieldText> author = field_text(entry, "author");
   if (!author) return;
-  for (const NameSpans& name : split_name_spans(author->text)) {
+  for (const NameSpans& name : shared_name_spans(author->text)) {
     if (!name.given) continue;
     const std::string_view given =
         author->text.substr(name.given->start, name.given->end - name.given->start);

@@ -71,9 +71,8 @@ NameSpans read_name(std::string_view text, std::size_t start, std::size_t end) {
 
 }  // namespace
 
-std::vector<NameSpans> split_name_spans(std::string_view text) {
-  std::vector<NameSpans> names;
-  names.reserve(4);
+void split_name_spans_into(std::string_view text, std::vector<NameSpans>& names) {
+  names.clear();
   std::size_t name_start = 0;
   std::size_t matched_end = 0;  // separators are found left to right and never overlap
   long depth = 0;               // "{" minus "}" before the current position
@@ -95,7 +94,30 @@ std::vector<NameSpans> split_name_spans(std::string_view text) {
     }
   }
   names.push_back(read_name(text, name_start, text.size()));
+}
+
+std::vector<NameSpans> split_name_spans(std::string_view text) {
+  std::vector<NameSpans> names;
+  split_name_spans_into(text, names);
   return names;
+}
+
+const std::vector<NameSpans>& shared_name_spans(std::string_view text) {
+  // Keyed by the text itself, not its address: a later text may reuse the
+  // memory of an earlier one.
+  struct LastSplit {
+    std::string text;
+    std::vector<NameSpans> names;
+    bool valid = false;
+  };
+  thread_local LastSplit last;
+  if (!last.valid || last.text != text) {
+    last.valid = false;  // stays so if splitting throws
+    last.text.assign(text);
+    split_name_spans_into(text, last.names);
+    last.valid = true;
+  }
+  return last.names;
 }
 
 std::string initials_of(std::string_view given) {

@@ -39,6 +39,12 @@ struct NameSpans {
 // family name "{Hunt III}").
 // Linear in the length of `text`.
 [[nodiscard]] std::vector<NameSpans> split_name_spans(std::string_view text);
+// The same, into `names` (cleared first), reusing its memory.
+void split_name_spans_into(std::string_view text, std::vector<NameSpans>& names);
+// The same, for rules that each read the same value of an entry: the split of
+// the text seen last on the calling thread is kept and handed out again. The
+// list stays valid until the next call on the same thread.
+[[nodiscard]] const std::vector<NameSpans>& shared_name_spans(std::string_view text);
 
 // The initials of given names: "John Ronald" -> "J. R.", "Jean-Pierre" ->
 // "J.-P.", "J. Robert" -> "J. R.". Every alphabetic character (Unicode

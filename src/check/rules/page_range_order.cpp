@@ -1,27 +1,22 @@
 // BIB31 page_range_order: a page range that runs backwards is a typo; one
 // that starts and ends on the same page is a single page.
 #include <fmt/format.h>
-#include <re2/re2.h>
 
 #include <string>
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "regex.hpp"
 
 namespace citeforge::check {
 
 void page_range_order(CheckContext& ctx, const RawEntry& entry) {
   const std::optional<FieldText> pages = field_text(entry, "pages");
   if (!pages) return;
-  const std::string_view text = pages->text;
-  if (text.empty() || !is_ascii_digit(text.front()) || !is_ascii_digit(text.back())) return;
-  static const Regex kPageRange{R"(^(\d+)\D+(\d+)$)"};
-  re2::StringPiece first;
-  re2::StringPiece last;
-  if (!RE2::PartialMatch(pages->text, *kPageRange, &first, &last)) return;
+  const std::optional<TextRange> separator = find_page_separator(pages->text);
+  if (!separator) return;
+  const std::string_view first = pages->text.substr(0, separator->start);
   const std::optional<std::uint64_t> start = parse_unsigned(first);
-  const std::optional<std::uint64_t> end = parse_unsigned(last);
+  const std::optional<std::uint64_t> end = parse_unsigned(pages->text.substr(separator->end));
   if (!start || !end) return;
   if (*end < *start) {
     ctx.report(LintRule::BIB31, pages->content,

@@ -1,25 +1,23 @@
 // BIB14 page_range_separator: a page range joins its two numbers with the
 // configured separator ("--" unless configured otherwise).
 #include <fmt/format.h>
-#include <re2/re2.h>
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "regex.hpp"
 
 namespace citeforge::check {
 
 std::optional<TextRange> find_page_separator(std::string_view pages) {
-  // Most pages values are not ranges of two numbers; the digits at both ends
-  // rule them out before the pattern is run.
-  if (pages.empty() || !is_ascii_digit(pages.front()) || !is_ascii_digit(pages.back())) {
-    return std::nullopt;
+  // Digits, then a run without digits, then digits, and nothing else.
+  std::size_t start = 0;
+  while (start < pages.size() && is_ascii_digit(pages[start])) ++start;
+  std::size_t end = pages.size();
+  while (end > start && is_ascii_digit(pages[end - 1])) --end;
+  if (start == 0 || end == pages.size() || start == end) return std::nullopt;
+  for (std::size_t i = start; i < end; ++i) {
+    if (is_ascii_digit(pages[i])) return std::nullopt;
   }
-  static const Regex kPageSeparator{R"(^\d+([^\d]+)\d+$)"};
-  re2::StringPiece separator;
-  if (!RE2::PartialMatch(pages, *kPageSeparator, &separator)) return std::nullopt;
-  const auto start = static_cast<std::size_t>(separator.data() - pages.data());
-  return TextRange{start, start + separator.size()};
+  return TextRange{start, end};
 }
 
 void page_range_separator(CheckContext& ctx, const RawEntry& entry) {

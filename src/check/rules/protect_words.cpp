@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "../../io/bib_reader.hpp"
@@ -18,9 +19,14 @@
 namespace citeforge::check {
 namespace {
 
-constexpr bool is_word_separator(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '~' || c == '-' || c == '\'';
-}
+// A table rather than six comparisons: every byte of every title is tested.
+constexpr std::array<bool, 256> kWordSeparators = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {' ', '\t', '\n', '~', '-', '\''}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool is_word_separator(char c) { return kWordSeparators[static_cast<unsigned char>(c)]; }
 
 bool is_alnum_at(std::string_view text, std::size_t pos, std::size_t& length) {
   const auto byte = static_cast<unsigned char>(text[pos]);
@@ -44,17 +50,26 @@ bool is_upper_at(std::string_view text, std::size_t pos, std::size_t& length) {
   return is_uppercase(c.cp);
 }
 
+// Whether the character at `pos` is kept by `strip`: a letter, a digit or ".".
+bool is_kept_at(std::string_view text, std::size_t pos, std::size_t& length) {
+  return is_alnum_at(text, pos, length) || text[pos] == '.';
+}
+
 // The part of `word` from its first to its last letter, digit or "."
-// (relative to `word`), empty when there is none.
+// (relative to `word`), empty when there is none. Only the ends are looked
+// at: every word of every title passes through here.
 TextRange strip(std::string_view word) {
-  TextRange kept{word.size(), word.size()};
+  std::size_t start = 0;
   std::size_t length = 0;
-  for (std::size_t pos = 0; pos < word.size(); pos += length) {
-    if (!is_alnum_at(word, pos, length) && word[pos] != '.') continue;
-    if (kept.start == word.size()) kept.start = pos;
-    kept.end = pos + length;
+  while (start < word.size() && !is_kept_at(word, start, length)) start += length;
+  if (start == word.size()) return TextRange{0, 0};
+  std::size_t end = word.size();
+  for (;;) {
+    std::size_t last = end - 1;
+    while (last > start && !is_char_boundary(word, last)) --last;
+    if (is_kept_at(word, last, length)) return TextRange{start, last + length};
+    end = last;
   }
-  return kept.start == word.size() ? TextRange{0, 0} : kept;
 }
 
 bool needs_protection(std::string_view stripped, bool after_colon) {

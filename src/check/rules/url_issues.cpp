@@ -17,7 +17,10 @@ void url_issues(CheckContext& ctx, const RawEntry& entry) {
   if (!url) return;
   re2::StringPiece resolver;
   re2::StringPiece doi_part;
-  if (!RE2::PartialMatch(url->text, doi_url_regex(), &resolver, &doi_part)) {
+  // Most URLs are no DOI URLs: asking first without captures lets the
+  // regular expression engine answer with its fastest matcher.
+  if (!RE2::PartialMatch(url->text, doi_url_regex()) ||
+      !RE2::PartialMatch(url->text, doi_url_regex(), &resolver, &doi_part)) {
     static const Regex kUrl{
         R"(^(https?|ftp|file)://[-a-zA-Z0-9+&@#/%?=~_|!:,.;]*[-a-zA-Z0-9+&@#/%=~_|]$)"};
     if (RE2::PartialMatch(url->text, *kUrl)) return;

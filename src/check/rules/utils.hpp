@@ -18,14 +18,9 @@
 
 namespace citeforge::check {
 
-// Whether two field names are equal ignoring ASCII case. Inline: the rules
-// compare names all the time, and most pairs already differ in length.
+// Whether two field names are equal: field names ignore ASCII case.
 [[nodiscard]] inline bool same_field_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
+  return equals_ignore_ascii_case(a, b);
 }
 
 // The first field of `entry` whose name equals `name` ignoring ASCII case.

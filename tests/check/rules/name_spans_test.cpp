@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +73,22 @@ TEST(SplitNameSpans, EmptyGivenRangeLiesInsideTheName) {
   EXPECT_EQ(names[0].given->start, names[0].given->end);
   EXPECT_GE(names[0].given->start, 6U);
   EXPECT_LE(names[0].given->end, 8U);
+}
+
+// The kept split belongs to the text: the same memory holding another text of
+// the same length is split again.
+TEST(SharedNameSpans, FollowsTheTextNotItsAddress) {
+  std::array<char, 16> buffer{};
+  const auto set = [&](std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer.begin());
+    return std::string_view(buffer.data(), text.size());
+  };
+  const std::string_view two = set("Smith and Jones");
+  EXPECT_EQ(shared_name_spans(two).size(), 2U);
+  EXPECT_EQ(shared_name_spans(two).size(), 2U);
+  const std::string_view one = set("Smith, Jo Jones");
+  ASSERT_EQ(shared_name_spans(one).size(), 1U);
+  EXPECT_TRUE(shared_name_spans(one)[0].given.has_value());
 }
 
 // Initials keep the first letter of each word, hyphens and spaces; a "."

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "check/rules/rule_test_support.hpp"
 #include "check/rules/rules.hpp"
 
@@ -36,13 +40,32 @@ TEST(PageRangeSeparator, UsesTheConfiguredSeparator) {
   expect_rule_cases(LintRule::BIB14, Dialect::BibTeX, configured, hyphen);
 }
 
+// Digits, one run without digits, digits: the whole text, or no range.
 TEST(FindPageSeparator, ReturnsTheSeparatorRange) {
-  const auto range = find_page_separator("100--120");
-  ASSERT_TRUE(range.has_value());
-  EXPECT_EQ(range->start, 3U);
-  EXPECT_EQ(range->end, 5U);
-  EXPECT_FALSE(find_page_separator("100").has_value());
-  EXPECT_FALSE(find_page_separator("-100-120").has_value());
+  struct Case {
+    std::string_view pages;
+    std::optional<std::pair<std::size_t, std::size_t>> separator;
+  };
+  const Case cases[] = {
+      {"100--120", std::pair{3, 5}},
+      {"1-2", std::pair{1, 2}},
+      {"12 \xE2\x80\x93 15", std::pair{2, 7}},
+      {"12\n--\n34", std::pair{2, 6}},
+      {"100", std::nullopt},
+      {"-100-120", std::nullopt},
+      {"100-120-", std::nullopt},
+      {"12a3b45", std::nullopt},
+      {"12-15, 17-19", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    const std::optional<TextRange> range = find_page_separator(c.pages);
+    ASSERT_EQ(range.has_value(), c.separator.has_value());
+    if (!range) continue;
+    EXPECT_EQ(range->start, c.separator->first);
+    EXPECT_EQ(range->end, c.separator->second);
+  }
 }
 
 // Backwards ranges are reported; a one-page range becomes its first number as
