@@ -22,7 +22,9 @@ namespace {
 // A table rather than six comparisons: every byte of every title is tested.
 constexpr std::array<bool, 256> kWordSeparators = [] {
   std::array<bool, 256> table{};
-  for (const char c : {' ', '\t', '\n', '~', '-', '\''}) table[static_cast<unsigned char>(c)] = true;
+  for (const char c : {' ', '\t', '\n', '~', '-', '\''}) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
   return table;
 }();
 
