@@ -272,33 +272,40 @@ BraceNode::~BraceNode() {
 }
 
 Result<std::vector<BraceNode>> brace_structure(std::string_view text) {
-  // An explicit stack of open groups instead of recursion: values come from
-  // files, and their nesting depth is not bounded.
+  // An explicit stack instead of recursion: values come from files, and their
+  // nesting depth is not bounded. The nodes of all open groups wait in one
+  // list, so that each group allocates once, for its children, when it closes.
   struct OpenGroup {
-    std::size_t start;
-    std::vector<BraceNode> nodes;
+    std::size_t start;          // offset of its "{"
+    std::size_t first_pending;  // where its children begin in `pending`
   };
+  std::vector<BraceNode> pending;
   std::vector<OpenGroup> open;
-  open.push_back({0, {}});
+  // Enough for a typical title, which then grows neither list.
+  pending.reserve(16);
+  open.reserve(4);
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Not find_first_of: it calls memchr once for every byte it passes.
     const std::size_t brace = find_any_of3(text.data(), pos, text.size(), '{', '}', '}');
-    if (brace > pos) open.back().nodes.emplace_back(BraceNode::Kind::Text, pos, brace);
+    if (brace > pos) pending.emplace_back(BraceNode::Kind::Text, pos, brace);
     if (brace == text.size()) break;
     if (text[brace] == '{') {
-      open.push_back({brace, {}});
+      open.push_back({brace, pending.size()});
     } else {
-      if (open.size() == 1) return fail(fmt::format("Unexpected closing brace at byte {}", brace));
-      OpenGroup group = std::move(open.back());
+      if (open.empty()) return fail(fmt::format("Unexpected closing brace at byte {}", brace));
+      const OpenGroup group = open.back();
       open.pop_back();
-      open.back().nodes.emplace_back(BraceNode::Kind::Group, group.start, brace + 1,
-                                     std::move(group.nodes));
+      const auto first = pending.begin() + static_cast<std::ptrdiff_t>(group.first_pending);
+      std::vector<BraceNode> children(std::make_move_iterator(first),
+                                      std::make_move_iterator(pending.end()));
+      pending.erase(first, pending.end());
+      pending.emplace_back(BraceNode::Kind::Group, group.start, brace + 1, std::move(children));
     }
     pos = brace + 1;
   }
-  if (open.size() > 1) return fail("Input ended before closing all braces");
-  return std::move(open.front().nodes);
+  if (!open.empty()) return fail("Input ended before closing all braces");
+  return pending;
 }
 
 }  // namespace citeforge

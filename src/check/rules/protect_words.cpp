@@ -176,6 +176,15 @@ std::vector<TextRange> find_protect_spans(std::string_view text) {
 }
 
 bool is_single_protect_word(std::string_view text) {
+  // A range can start at the first byte only if the first word needs
+  // protection; most fully braced titles begin with an ordinary word.
+  std::size_t pos = 0;
+  const std::optional<Word> first = next_word(text, pos);
+  if (!first || first->written.start != 0 ||
+      !needs_protection(
+          text.substr(first->stripped.start, first->stripped.end - first->stripped.start), false)) {
+    return false;
+  }
   const std::vector<TextRange> spans = find_protect_spans(text);
   return spans.size() == 1 && spans[0].start == 0 && spans[0].end == text.size();
 }

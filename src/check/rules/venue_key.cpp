@@ -16,6 +16,10 @@ constexpr std::array<std::string_view, 38> kStopWords = {
     "et",   "for",   "from",  "fur", "in",  "la",   "le",  "les",   "of",  "on",
     "or",   "the",   "to",    "und", "von", "with", "zum", "zur"};
 static_assert(std::is_sorted(kStopWords.begin(), kStopWords.end()));
+// Most words of a venue are longer than every stop word: their length alone
+// rules them out.
+constexpr std::size_t kLongestStopWord =
+    std::ranges::max(kStopWords, {}, &std::string_view::size).size();
 
 constexpr bool is_key_char(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z'); }
 
@@ -40,7 +44,8 @@ void append_word(std::string& key, std::string_view word, bool ascii) {
 }  // namespace
 
 bool is_venue_stop_word(std::string_view word) {
-  return std::binary_search(kStopWords.begin(), kStopWords.end(), word);
+  return word.size() <= kLongestStopWord &&
+         std::binary_search(kStopWords.begin(), kStopWords.end(), word);
 }
 
 std::string venue_key(std::string_view text) {

@@ -62,6 +62,10 @@ TEST(IsSingleProtectWord, Cases) {
   EXPECT_FALSE(is_single_protect_word("(BERT)"));
   EXPECT_FALSE(is_single_protect_word("Deep"));
   EXPECT_FALSE(is_single_protect_word(""));
+  // A command's backslash belongs to the word; a later word alone is not it.
+  EXPECT_TRUE(is_single_protect_word("\\LaTeX"));
+  EXPECT_FALSE(is_single_protect_word("Deep BERT"));
+  EXPECT_FALSE(is_single_protect_word(" BERT"));
 }
 
 TEST(ProtectWords, Cases) {
