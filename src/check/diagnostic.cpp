@@ -6,6 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace citeforge::check {
 namespace {
 
@@ -99,22 +103,26 @@ std::size_t last_feed_in(std::string_view text, std::size_t from, std::size_t to
                          : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
 }
 
-// Counts eight bytes at a time: the report walks the whole text this way.
+// Counts sixteen bytes at a time: the report walks the whole text this way.
 std::size_t count_line_feeds(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::size_t count = 0;
   std::size_t pos = 0;
-  for (; pos + 8 <= text.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, 8);
-    word ^= kOnes * '\n';  // line feeds become zero bytes
-    // The high bit of each byte is set exactly where the byte is not zero.
-    const std::uint64_t nonzero = ((word & kLow7) + kLow7) | word;
-    // Only high bits remain; shifted down and summed by one multiplication
-    // (no popcount instruction in the baseline instruction set).
-    count += static_cast<std::size_t>((((~nonzero & ~kLow7) >> 7) * kOnes) >> 56);
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (pos + 16 <= text.size()) {
+    // Each lane counts its line feeds (subtracting the all-ones of a match)
+    // for up to 255 blocks, then the lanes are summed.
+    __m128i lanes = _mm_setzero_si128();
+    const std::size_t blocks = std::min<std::size_t>((text.size() - pos) / 16, 255);
+    for (std::size_t i = 0; i < blocks; ++i, pos += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, feed));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
   }
+#endif
   for (; pos < text.size(); ++pos) count += text[pos] == '\n' ? 1 : 0;
   return count;
 }

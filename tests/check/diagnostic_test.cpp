@@ -63,6 +63,15 @@ TEST(SourceLines, MatchesANaiveCount) {
     ASSERT_EQ(position.line, line) << offset;
     ASSERT_EQ(position.column, column) << offset;
   }
+  // One long jump over a text dense with line feeds, far more than a byte
+  // counter holds, at every alignment.
+  for (std::size_t shift = 0; shift < 16; ++shift) {
+    const std::string dense = std::string(shift, 'x') + std::string(20000, '\n') + "tail";
+    SourceLines dense_lines(dense);
+    const SourceLines::Position end = dense_lines.position(dense.size());
+    ASSERT_EQ(end.line, 20000U) << shift;
+    ASSERT_EQ(end.column, 4U) << shift;
+  }
 }
 
 // Texts and edits come back as added, in order, also after clearing.

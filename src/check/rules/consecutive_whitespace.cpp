@@ -76,18 +76,12 @@ void for_each_run(std::string_view text, bool ties, Visit&& visit) {
   };
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // A pair found here starts a run: the byte before it is not in one.
+    // The first pair at or after `pos` starts a run: the byte before `pos` is
+    // never in one. Long stretches are passed sixteen bytes at a time, the
+    // last few bytes (all of most values) one at a time.
     pos = skip_to_pair(text, pos, ties);
-    if (pos >= text.size()) break;
-    if (!in_run(text[pos])) {
-      ++pos;
-      continue;
-    }
-    // A single blank between words is by far the most common case.
-    if (pos + 1 == text.size() || !in_run(text[pos + 1])) {
-      pos += 2;
-      continue;
-    }
+    while (pos + 1 < text.size() && !(in_run(text[pos]) && in_run(text[pos + 1]))) ++pos;
+    if (pos + 1 >= text.size()) break;
     Run run{pos, pos, " "};
     while (run.end < text.size() && in_run(text[run.end])) ++run.end;
     pos = run.end;
