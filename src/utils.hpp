@@ -111,4 +111,32 @@ inline std::size_t find_any_of3(const char* s, std::size_t pos, std::size_t size
   return pos;
 }
 
+#if defined(__SSE2__)
+// The lanes of `chunk` that hold ASCII white space (`is_ascii_space`).
+inline __m128i ascii_space_lanes(__m128i chunk) {
+  // Tab to carriage return are 9 to 13: c - 9 <= 4 as unsigned bytes.
+  const __m128i from_tab = _mm_sub_epi8(chunk, _mm_set1_epi8(9));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
+  return _mm_or_si128(control, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
+}
+#endif
+
+// The first offset at or after `pos` of `s` (of `size` bytes) that does not
+// hold ASCII white space, or `size`. Most gaps between tokens are a byte or
+// two; indentation and aligned "=" signs are passed sixteen bytes at a time.
+inline std::size_t skip_ascii_spaces(const char* s, std::size_t pos, std::size_t size) {
+  if (pos >= size || !is_ascii_space(s[pos])) return pos;
+#if defined(__SSE2__)
+  while (pos + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const int other = _mm_movemask_epi8(ascii_space_lanes(chunk)) ^ 0xFFFF;
+    if (other != 0)
+      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(other)));
+    pos += 16;
+  }
+#endif
+  while (pos < size && is_ascii_space(s[pos])) ++pos;
+  return pos;
+}
+
 }  // namespace citeforge

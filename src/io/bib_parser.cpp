@@ -181,9 +181,7 @@ class Parser {
     return error_at(fmt::format("expected {}", wanted), pos);
   }
 
-  void skip_spaces(std::size_t& pos) const {
-    while (pos < n_ && has_class(s_[pos], kSpace)) ++pos;
-  }
+  void skip_spaces(std::size_t& pos) const { pos = skip_ascii_spaces(s_, pos, n_); }
   // White space and "%" line comments between the tokens of a command.
   void skip_filler(std::size_t& pos) const {
     for (;;) {

@@ -29,12 +29,8 @@ struct Run {
 #if defined(__SSE2__)
 // Lanes of `chunk` holding white space, or a tie when `ties` is set.
 inline __m128i run_lanes(__m128i chunk, bool ties) {
-  // Tab to carriage return are 9 to 13: c - 9 <= 4 as unsigned bytes.
-  const __m128i from_tab = _mm_sub_epi8(chunk, _mm_set1_epi8(9));
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
-  __m128i lanes = _mm_or_si128(control, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
-  if (ties) lanes = _mm_or_si128(lanes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('~')));
-  return lanes;
+  const __m128i lanes = ascii_space_lanes(chunk);
+  return ties ? _mm_or_si128(lanes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('~'))) : lanes;
 }
 #endif
 
