@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 
@@ -46,25 +50,41 @@ constexpr std::array<PhraseGroup, 3> kTitlePhrases = {{
 // Whether `text` contains "thesis", "report" or "dissertation" in any ASCII case.
 bool mentions_kind_of_work(std::string_view text) {
   static constexpr std::array<std::string_view, 3> kWords = {"thesis", "report", "dissertation"};
-  // Every title passes through here: a table of the words' first letters
-  // rules out nearly every position before a word is compared.
-  static constexpr std::array<bool, 256> kFirstLetters = [] {
-    std::array<bool, 256> table{};
-    for (const std::string_view word : kWords) {
-      table[static_cast<unsigned char>(word[0])] = true;
-      table[static_cast<unsigned char>(ascii_upper(word[0]))] = true;
+  const auto matches_at = [&](std::size_t pos) {
+    return std::ranges::any_of(kWords, [&](std::string_view word) {
+      return pos + word.size() <= text.size() &&
+             equals_ignore_ascii_case(text.substr(pos, word.size()), word);
+    });
+  };
+  // Every title passes through here: sixteen bytes at a time, only the
+  // positions holding the first two letters of a word (in any case) are
+  // looked at.
+  std::size_t pos = 0;
+#if defined(__SSE2__)
+  // Setting the case bit maps an upper-case letter to its lower case, and no
+  // other byte to a lower-case letter.
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const auto pair_at = [](__m128i first, __m128i second, char a, char b) {
+    return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)),
+                         _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
+  };
+  for (; pos + 17 <= text.size(); pos += 16) {
+    const char* p = text.data() + pos;
+    const __m128i first =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), case_bit);
+    const __m128i second =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), case_bit);
+    auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(pair_at(first, second, 't', 'h'), pair_at(first, second, 'r', 'e')),
+        pair_at(first, second, 'd', 'i'))));
+    for (; starts != 0; starts &= starts - 1) {
+      if (matches_at(pos + static_cast<std::size_t>(__builtin_ctz(starts)))) return true;
     }
-    return table;
-  }();
-  for (std::size_t pos = 0; pos + 1 < text.size(); ++pos) {
-    if (!kFirstLetters[static_cast<unsigned char>(text[pos])]) continue;
-    const auto second = static_cast<char>(kAsciiLower[static_cast<unsigned char>(text[pos + 1])]);
-    for (std::string_view word : kWords) {
-      if (word[1] == second && pos + word.size() <= text.size() &&
-          equals_ignore_ascii_case(text.substr(pos, word.size()), word)) {
-        return true;
-      }
-    }
+  }
+#endif
+  for (; pos < text.size(); ++pos) {
+    const char lower = static_cast<char>(text[pos] | 0x20);
+    if ((lower == 't' || lower == 'r' || lower == 'd') && matches_at(pos)) return true;
   }
   return false;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "check/main.hpp"
 #include "check/rules/rule_test_support.hpp"
 
 namespace citeforge::check::testing {
@@ -73,6 +77,26 @@ TEST(TitleEntryType, ExpectedTypePerDialect) {
        .findings = {}},
   };
   expect_rule_cases(LintRule::BIB36, Dialect::BibTeX, bibtex);
+}
+
+// The phrase is found wherever it sits in a long title, in any case, and a
+// near miss is not taken for it.
+TEST(TitleEntryType, PhraseAtEveryOffset) {
+  LintConfig only;
+  for (const LintRuleInfo& info : kLintRules) {
+    if (info.rule != LintRule::BIB36) only.ignore.push_back(info.rule);
+  }
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    const std::string padding(offset, 'x');
+    for (const auto& [title, findings] : {std::pair{padding + " TECHNICAL rePort of y", 1U},
+                                          std::pair{padding + " technical repor", 0U}}) {
+      SCOPED_TRACE(title);
+      const auto diagnostics =
+          run_checks("@misc{k, title = {" + title + "}}", Dialect::BibTeX, only);
+      ASSERT_TRUE(diagnostics.has_value());
+      EXPECT_EQ(diagnostics->size(), findings);
+    }
+  }
 }
 
 }  // namespace
