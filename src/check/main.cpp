@@ -73,9 +73,16 @@ class ReportSink final : public FindingsSink {
     chunk_.reserve(kReportChunk + 4096);
   }
 
-  void file_findings(DiagnosticList findings) override {
+  void file_findings(std::vector<DiagnosticList> findings) override {
     file_ = std::move(findings);
-    sort_by_start(file_, file_order_);
+    for (std::uint32_t list = 0; list < file_.size(); ++list) {
+      for (std::uint32_t index = 0; index < file_[list].size(); ++index) {
+        file_order_.push_back({list, index});
+      }
+    }
+    // In rule order at equal starts.
+    std::stable_sort(file_order_.begin(), file_order_.end(),
+                     [&](FileFinding a, FileFinding b) { return start_of(a) < start_of(b); });
   }
 
   void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
@@ -100,9 +107,19 @@ class ReportSink final : public FindingsSink {
   }
 
  private:
+  // A finding of a file rule: which rule's list, and where in it.
+  struct FileFinding {
+    std::uint32_t list;
+    std::uint32_t index;
+  };
+  [[nodiscard]] std::size_t start_of(FileFinding finding) const {
+    return file_[finding.list].start_of(finding.index);
+  }
+
   void render_file_findings_before(std::size_t limit) {
-    while (next_file_ < file_order_.size() && file_.start_of(file_order_[next_file_]) < limit) {
-      render(file_[file_order_[next_file_]]);
+    while (next_file_ < file_order_.size() && start_of(file_order_[next_file_]) < limit) {
+      const FileFinding finding = file_order_[next_file_];
+      render(file_[finding.list][finding.index]);
       ++next_file_;
     }
   }
@@ -125,8 +142,8 @@ class ReportSink final : public FindingsSink {
   SourceLines lines_;
   std::string path_;  // as typed
   std::string chunk_;
-  DiagnosticList file_;
-  std::vector<std::uint32_t> file_order_;
+  std::vector<DiagnosticList> file_;
+  std::vector<FileFinding> file_order_;
   std::size_t next_file_ = 0;
   std::vector<std::uint32_t> entry_order_;
   std::size_t total_ = 0;
@@ -175,12 +192,17 @@ class EditStream {
   std::optional<EditError> error_;
 };
 
+// Sorts `order` stably by start.
+void sort_edits_by_start(std::vector<const TextEdit*>& order) {
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TextEdit* a, const TextEdit* b) { return a->start < b->start; });
+}
+
 // Pointers to `edits` sorted stably by start.
 void sort_edits(std::span<const TextEdit> edits, std::vector<const TextEdit*>& order) {
   order.clear();
   for (const TextEdit& edit : edits) order.push_back(&edit);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const TextEdit* a, const TextEdit* b) { return a->start < b->start; });
+  sort_edits_by_start(order);
 }
 
 // Applies the fixes while the rules run, batch by batch: the edits of an
@@ -191,10 +213,14 @@ class FixSink final : public FindingsSink {
  public:
   FixSink(std::string_view source, ByteSink& out) : stream_(source, out) {}
 
-  void file_findings(DiagnosticList findings) override {
+  void file_findings(std::vector<DiagnosticList> findings) override {
     file_ = std::move(findings);
-    sort_edits(file_.all_edits(), file_edits_);
-    count(file_);
+    file_edits_.clear();
+    for (const DiagnosticList& list : file_) {
+      count(list);
+      for (const TextEdit& edit : list.all_edits()) file_edits_.push_back(&edit);
+    }
+    sort_edits_by_start(file_edits_);
   }
 
   void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
@@ -235,7 +261,7 @@ class FixSink final : public FindingsSink {
   }
 
   EditStream stream_;
-  DiagnosticList file_;
+  std::vector<DiagnosticList> file_;
   std::vector<const TextEdit*> file_edits_;
   std::size_t next_file_edit_ = 0;
   std::vector<const TextEdit*> entry_edits_;
@@ -245,7 +271,9 @@ class FixSink final : public FindingsSink {
 // Keeps every finding, for callers that want the whole list.
 class CollectSink final : public FindingsSink {
  public:
-  void file_findings(DiagnosticList findings) override { all = std::move(findings); }
+  void file_findings(std::vector<DiagnosticList> findings) override {
+    for (DiagnosticList& list : findings) all.append(std::move(list));
+  }
   void entry_findings(std::span<const RawEntry> /*entries*/,
                       const DiagnosticList& findings) override {
     all.append(findings);
@@ -276,7 +304,10 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
   // this thread, in task order, the file rules' joined in catalogue order.
   const std::size_t file_tasks = file_rules.size();
   const std::size_t batches = (entries.size() + kBatchEntries - 1) / kBatchEntries;
-  DiagnosticList file_findings;
+  // The file rules' lists go to the sink as they are: joining them would
+  // copy every finding of a rule that flags most entries, on this thread,
+  // while the tasks ahead of it wait.
+  std::vector<DiagnosticList> file_findings(file_tasks);
   if (file_tasks == 0) sink.file_findings(std::move(file_findings));
   ordered_parallel<DiagnosticList>(
       file_tasks + batches, kTasksAhead,
@@ -296,11 +327,7 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
           sink.entry_findings(batch(task - file_tasks), findings);
           return;
         }
-        if (task == 0) {
-          file_findings = std::move(findings);
-        } else {
-          file_findings.append(std::move(findings));
-        }
+        file_findings[task] = std::move(findings);
         if (task + 1 == file_tasks) sink.file_findings(std::move(file_findings));
       });
 }

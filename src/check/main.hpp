@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "check/diagnostic.hpp"
 #include "command_io.hpp"
@@ -22,8 +23,9 @@ namespace citeforge::check {
 class FindingsSink {
  public:
   virtual ~FindingsSink() = default;
-  // Once, before any entry: the findings of the file rules.
-  virtual void file_findings(DiagnosticList findings) = 0;
+  // Once, before any entry: the findings of the file rules, one list per
+  // rule in catalogue order.
+  virtual void file_findings(std::vector<DiagnosticList> findings) = 0;
   // For consecutive runs of entries in source order: the findings of the
   // entry rules on them, entry by entry.
   virtual void entry_findings(std::span<const RawEntry> entries,
