@@ -27,6 +27,18 @@ const RE2& doi_url_regex() {
   return *re;
 }
 
+bool may_be_doi_url(std::string_view text) {
+  // After "http://", "https://", "http://dx." or "https://dx.".
+  for (const std::size_t at : {7, 8, 10, 11}) {
+    if (text.size() > at + kDoiResolverHost.size() &&
+        equals_ignore_ascii_case(text.substr(at, kDoiResolverHost.size()), kDoiResolverHost) &&
+        text[at + kDoiResolverHost.size()] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
 const RE2& doi_regex() {
   static const Regex re{R"((?i)^(?:doi:)?10\.\d{4,9}/[-._;()/:a-z0-9]+$)"};
   return *re;

@@ -3,6 +3,7 @@
 // written. Pure text processing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ inline constexpr std::string_view kDoiResolverHost = "doi.org";
 // A shortDOI: optional "doi:", optional "10/", 3 to 10 digits or consonants;
 // group 1 is "10/" when present, group 2 the code.
 [[nodiscard]] const RE2& short_doi_regex();
+// The longest text `short_doi_regex` matches: "doi:10/" and ten characters.
+inline constexpr std::size_t kLongestShortDoi = 17;
+
+// Whether `text` could match `doi_url_regex`: its host and "/" must follow
+// one of the four schemes and prefixes. A cheap test to ask before the regex.
+[[nodiscard]] bool may_be_doi_url(std::string_view text);
 
 // The canonical form: trimmed, resolver URL and "doi:" prefix removed, lower-cased.
 [[nodiscard]] std::string normalize_doi(std::string_view text);

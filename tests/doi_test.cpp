@@ -44,8 +44,8 @@ TEST(DoiPatterns, ClassifyTexts) {
   const PatternCase cases[] = {
       {"10.1000/abc", true, false, false},
       {"doi:10.12345/X.Y-Z", true, false, false},
-      {"10.123/abc", false, false, false},          // fewer than 4 digits
-      {"10.1234567890/abc", false, false, false},   // more than 9 digits
+      {"10.123/abc", false, false, false},         // fewer than 4 digits
+      {"10.1234567890/abc", false, false, false},  // more than 9 digits
       {"10.1000/a b", false, false, false},
       {"10/bcd", false, true, false},
       {"10/bad", false, false, false},  // vowels are not in the shortDOI alphabet
@@ -53,13 +53,26 @@ TEST(DoiPatterns, ClassifyTexts) {
       {"https://doi.org/10.1000/abc", false, false, true},
       {"http://dx.doi.org/x", false, false, true},
       {"https://doi.org.evil.com/10.1/x", false, false, false},
+      {"HTTPS://DX.DOI.ORG/1", false, false, true},
+      {"https://dx.doi.org/", false, false, true},
+      {"https://doi.org", false, false, false},
+      {"doi:10/bcdfghjklm", false, true, false},  // the longest shortDOI
   };
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RE2::FullMatch(c.text, doi_regex()), c.doi);
     EXPECT_EQ(RE2::FullMatch(c.text, short_doi_regex()), c.short_doi);
     EXPECT_EQ(RE2::FullMatch(c.text, doi_url_regex()), c.url);
+    // The cheap tests never rule out a match.
+    if (c.url) {
+      EXPECT_TRUE(may_be_doi_url(c.text));
+    }
+    if (c.short_doi) {
+      EXPECT_LE(std::string_view(c.text).size(), kLongestShortDoi);
+    }
   }
+  EXPECT_FALSE(may_be_doi_url("doi.org/10.1/x"));
+  EXPECT_FALSE(may_be_doi_url("https://example.org/doi.org/x"));
 }
 
 TEST(DoiPatterns, ResolverUrlAppendsVerbatim) {

@@ -14,7 +14,8 @@ void doi_format(CheckContext& ctx, const RawEntry& entry) {
   if (!doi) return;
   re2::StringPiece prefix;
   re2::StringPiece code;
-  if (RE2::PartialMatch(doi->text, short_doi_regex(), &prefix, &code)) {
+  if (doi->text.size() <= kLongestShortDoi &&
+      RE2::PartialMatch(doi->text, short_doi_regex(), &prefix, &code)) {
     if (prefix.data() != nullptr) return;
     ctx.report(LintRule::BIB05, doi->content, "ShortDOI without prefix",
                "Prefix shortDOI with `10/`",
@@ -23,7 +24,8 @@ void doi_format(CheckContext& ctx, const RawEntry& entry) {
   }
   if (RE2::PartialMatch(doi->text, doi_regex())) return;
   re2::StringPiece doi_part;
-  if (RE2::PartialMatch(doi->text, doi_url_regex(), nullptr, &doi_part)) {
+  if (may_be_doi_url(doi->text) &&
+      RE2::PartialMatch(doi->text, doi_url_regex(), nullptr, &doi_part)) {
     ctx.report(LintRule::BIB05, doi->content, "Invalid DOI format",
                fmt::format("Replace with `{}`", std::string_view(doi_part)),
                {replace_content_edit(*doi, std::string(doi_part))});

@@ -3,27 +3,59 @@
 #include <fmt/format.h>
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 #include "doi.hpp"
-#include "regex.hpp"
 
 namespace citeforge::check {
+namespace {
+
+// Bytes a URL may hold, and those it may end with: not the punctuation that
+// ends a sentence rather than a URL.
+constexpr auto kUrlBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("-+&@#/%=~_|")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+constexpr auto kUrlInnerBytes = [] {
+  std::array<bool, 256> table = kUrlBytes;
+  for (const char c : std::string_view("?!:,.;")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// An http, https, ftp or file URL with something after the "://", made of
+// the URL bytes above.
+bool is_well_formed_url(std::string_view text) {
+  static constexpr std::array<std::string_view, 4> kSchemes = {"http://", "https://", "ftp://",
+                                                               "file://"};
+  const auto scheme = std::ranges::find_if(
+      kSchemes, [&](std::string_view prefix) { return text.starts_with(prefix); });
+  if (scheme == kSchemes.end() || text.size() == scheme->size()) return false;
+  const std::string_view rest = text.substr(scheme->size());
+  return std::ranges::all_of(
+             rest.substr(0, rest.size() - 1),
+             [](char c) { return kUrlInnerBytes[static_cast<unsigned char>(c)]; }) &&
+         kUrlBytes[static_cast<unsigned char>(rest.back())];
+}
+
+}  // namespace
 
 void url_issues(CheckContext& ctx, const RawEntry& entry) {
   const std::optional<FieldText> url = field_text(entry, "url");
   if (!url) return;
   re2::StringPiece resolver;
   re2::StringPiece doi_part;
-  // Most URLs are no DOI URLs: asking first without captures lets the
-  // regular expression engine answer with its fastest matcher.
-  if (!RE2::PartialMatch(url->text, doi_url_regex()) ||
+  if (!may_be_doi_url(url->text) ||
       !RE2::PartialMatch(url->text, doi_url_regex(), &resolver, &doi_part)) {
-    static const Regex kUrl{
-        R"(^(https?|ftp|file)://[-a-zA-Z0-9+&@#/%?=~_|!:,.;]*[-a-zA-Z0-9+&@#/%=~_|]$)"};
-    if (RE2::PartialMatch(url->text, *kUrl)) return;
+    if (is_well_formed_url(url->text)) return;
     ctx.report(LintRule::BIB18, url->content, fmt::format("Invalid URL `{}`", url->text),
                "Replace with a valid URL");
     return;

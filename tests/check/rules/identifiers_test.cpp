@@ -38,6 +38,9 @@ TEST(DoiFormat, AcceptsDoisAndFixesWhatItCan) {
        .source = "@misc{a, doi = {10.123/x}}",
        .findings = {{"Invalid DOI format", "Replace with a valid DOI", "10.123/x"}}},
       {.name = "abbreviation is not checked", .source = "@misc{a, doi = mydoi}", .findings = {}},
+      {.name = "the longest shortDOI, and one character more",
+       .source = "@misc{a, doi = {doi:10/bcdfghjklm}}\n@misc{b, doi = {doi:10/bcdfghjklmn}}",
+       .findings = {{"Invalid DOI format", "Replace with a valid DOI", "doi:10/bcdfghjklmn"}}},
   };
   expect_rule_cases(LintRule::BIB05, Dialect::BibTeX, cases);
 }
@@ -72,6 +75,20 @@ TEST(UrlIssues, ValidatesUrlsAndDoiUrls) {
        .findings = {{"URL doi `10.1/X` doesn't match doi field `10.1/x`",
                      "Correct either the doi field or the URL", "https://doi.org/10.1/X"}}},
       {.name = "url as an abbreviation", .source = "@misc{a, url = homepage}", .findings = {}},
+      {.name = "file URL, inner punctuation, resolver host without a slash",
+       .source = "@misc{a, url = {file:///tmp/x}}\n@misc{b, url = {https://example.org/a;b}}\n"
+                 "@misc{c, url = {http://doi.org}}",
+       .findings = {}},
+      {.name = "scheme alone, upper-case scheme, non-ASCII, white space",
+       .source = "@misc{a, url = {https://}}\n@misc{b, url = {HTTP://example.org}}\n"
+                 "@misc{c, url = {https://ex\u00E4mple.org}}\n@misc{d, url = {https://e.org/a b}}",
+       .findings = {{"Invalid URL `https://`", "Replace with a valid URL", "https://"},
+                    {"Invalid URL `HTTP://example.org`", "Replace with a valid URL",
+                     "HTTP://example.org"},
+                    {"Invalid URL `https://ex\u00E4mple.org`", "Replace with a valid URL",
+                     "https://ex\u00E4mple.org"},
+                    {"Invalid URL `https://e.org/a b`", "Replace with a valid URL",
+                     "https://e.org/a b"}}},
   };
   expect_rule_cases(LintRule::BIB18, Dialect::BibTeX, cases);
 }
@@ -98,8 +115,14 @@ TEST(ArxivHygiene, EprintNeedsArchiveAndUrlNeedsEprint) {
                      "http://export.arxiv.org/pdf/2101.00001v2"}}},
       {.name = "arXiv url with eprint, and other arXiv pages",
        .source = "@misc{a, url = {https://arxiv.org/abs/1}, eprint = {1}, eprinttype = {arxiv}}\n"
-                 "@misc{b, url = {https://arxiv.org/list/cs}}",
+                 "@misc{b, url = {https://arxiv.org/list/cs}}\n"
+                 "@misc{c, url = {https://arxiv.org/abs}}",
        .findings = {}},
+      {.name = "a later mention of a paper page counts",
+       .source = "@misc{a, url = {https://arxiv.org/x/https://arxiv.org/pdf/1}}",
+       .findings = {{"`url` points to arXiv; use `eprint`/`eprinttype` instead",
+                     "Move the arXiv identifier into `eprint`",
+                     "https://arxiv.org/x/https://arxiv.org/pdf/1"}}},
   };
   expect_rule_cases(LintRule::BIB37, Dialect::BibLaTeX, cases);
 }
