@@ -11,7 +11,6 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "regex.hpp"
 
 namespace citeforge::check {
 namespace {
@@ -96,9 +95,12 @@ void check_year(CheckContext& ctx, const RawEntry& entry, const RawField& year,
                "Use `date` instead", std::move(edits));
     return;
   }
-  static const Regex kYear{R"(^\d{4}$)"};
+  // Only a plain four-digit year can simply become the date.
+  const auto four_digits = [](std::string_view text) {
+    return text.size() == 4 && std::ranges::all_of(text, is_ascii_digit);
+  };
   std::vector<TextEdit> edits;
-  if (year_text && RE2::PartialMatch(year_text->text, *kYear)) {
+  if (year_text && four_digits(year_text->text)) {
     edits.push_back(replace_edit(year.name_span(), "date"));
   }
   ctx.report(LintRule::BIB01, year.name_span(), "Obsolete field `year`", "Use `date` instead",
