@@ -15,9 +15,8 @@
 namespace citeforge::check {
 namespace {
 
-// Bytes a URL may hold, and those it may end with: not the punctuation that
-// ends a sentence rather than a URL.
-constexpr auto kUrlBytes = [] {
+// The bytes a URL may end with: letters, digits and some symbols.
+constexpr auto kUrlEndBytes = [] {
   std::array<bool, 256> table{};
   for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
   for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
@@ -25,8 +24,10 @@ constexpr auto kUrlBytes = [] {
   for (const char c : std::string_view("-+&@#/%=~_|")) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
-constexpr auto kUrlInnerBytes = [] {
-  std::array<bool, 256> table = kUrlBytes;
+// The bytes a URL may hold elsewhere: also the punctuation that, at the end,
+// would rather end the sentence around the URL.
+constexpr auto kUrlBytes = [] {
+  std::array<bool, 256> table = kUrlEndBytes;
   for (const char c : std::string_view("?!:,.;")) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
@@ -40,10 +41,9 @@ bool is_well_formed_url(std::string_view text) {
       kSchemes, [&](std::string_view prefix) { return text.starts_with(prefix); });
   if (scheme == kSchemes.end() || text.size() == scheme->size()) return false;
   const std::string_view rest = text.substr(scheme->size());
-  return std::ranges::all_of(
-             rest.substr(0, rest.size() - 1),
-             [](char c) { return kUrlInnerBytes[static_cast<unsigned char>(c)]; }) &&
-         kUrlBytes[static_cast<unsigned char>(rest.back())];
+  return std::ranges::all_of(rest.substr(0, rest.size() - 1),
+                             [](char c) { return kUrlBytes[static_cast<unsigned char>(c)]; }) &&
+         kUrlEndBytes[static_cast<unsigned char>(rest.back())];
 }
 
 }  // namespace
