@@ -1,6 +1,7 @@
 // BIB34 author_list_issue: signs that an author list was cut or mangled on its
 // way into the file: a literal "et al." (BibTeX's word for it is "others"), the
 // same person listed twice, and surnames in capitals as some exports write them.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void author_list_issue(CheckContext& ctx, const RawEntry& entry) {
   const auto report_repeat = [&](const NameSpans& name) {
     const std::string_view family = slice(text, name.family);
     ctx.report(LintRule::BIB34, sub_span(author->content, name.family.start, family.size()),
-               fmt::format("Author `{}` is listed more than once", family),
+               fmt::format(FMT_COMPILE("Author `{}` is listed more than once"), family),
                "Remove the duplicate author");
   };
   if (names.size() > 1) {
@@ -160,9 +161,10 @@ void author_list_issue(CheckContext& ctx, const RawEntry& entry) {
   for (const NameSpans& name : names) {
     const std::string_view family = slice(text, name.family);
     if (!is_all_caps(family)) continue;
-    ctx.report(LintRule::BIB34, sub_span(author->content, name.family.start, family.size()),
-               fmt::format("Surname `{}` is ALL CAPS, likely an export artifact", family),
-               "Use normal capitalization (e.g. `Smith` instead of `SMITH`)");
+    ctx.report(
+        LintRule::BIB34, sub_span(author->content, name.family.start, family.size()),
+        fmt::format(FMT_COMPILE("Surname `{}` is ALL CAPS, likely an export artifact"), family),
+        "Use normal capitalization (e.g. `Smith` instead of `SMITH`)");
   }
 }
 

@@ -1,6 +1,7 @@
 // BIB01 biblatex_fields: field names that belong to the other dialect. A
 // BibLaTeX file should use the current field names and `date` rather than
 // `year` and `month`; a BibTeX file cannot use the fields only BibLaTeX knows.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -73,7 +74,7 @@ void check_bibtex_fields(CheckContext& ctx, const RawEntry& entry) {
   for (const RawField& field : entry.fields) {
     if (!is_biblatex_only(field.name)) continue;
     ctx.report(LintRule::BIB01, field.name_span(),
-               fmt::format("BibLaTeX-only key `{}` used in BibTeX file", field.name),
+               fmt::format(FMT_COMPILE("BibLaTeX-only key `{}` used in BibTeX file"), field.name),
                "Use native BibTeX key");
   }
 }
@@ -88,8 +89,8 @@ void check_year(CheckContext& ctx, const RawEntry& entry, const RawField& year,
     if (year_text && m) {
       edits.push_back(remove_field_edit(ctx.source, entry, *month));
       edits.push_back(replace_edit(year.name_span(), "date"));
-      edits.push_back(
-          replace_content_edit(*year_text, fmt::format("{}-{:02}", year_text->text, *m)));
+      edits.push_back(replace_content_edit(
+          *year_text, fmt::format(FMT_COMPILE("{}-{:02}"), year_text->text, *m)));
     }
     ctx.report(LintRule::BIB01, year.name_span(), "Obsolete fields `year` and `month`",
                "Use `date` instead", std::move(edits));
@@ -119,13 +120,14 @@ void check_month(CheckContext& ctx, const RawEntry& entry, const RawField& month
   const std::optional<FieldText> date_text = literal_text(*date);
   const std::optional<int> m = parse_month(month);
   if (!date_text || !m) return;
-  const std::string two_digits = fmt::format("{:02}", *m);
+  const std::string two_digits = fmt::format(FMT_COMPILE("{:02}"), *m);
   const std::string_view text = date_text->text;
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) {
-    ctx.report(LintRule::BIB01, month.name_span(), kMessage, "Insert month in the `date` field",
-               {remove_field_edit(ctx.source, entry, month),
-                replace_content_edit(*date_text, fmt::format("{}-{}", text, two_digits))});
+    ctx.report(
+        LintRule::BIB01, month.name_span(), kMessage, "Insert month in the `date` field",
+        {remove_field_edit(ctx.source, entry, month),
+         replace_content_edit(*date_text, fmt::format(FMT_COMPILE("{}-{}"), text, two_digits))});
     return;
   }
   const std::size_t next = text.find('-', dash + 1);
@@ -162,8 +164,9 @@ void check_biblatex_fields(CheckContext& ctx, const RawEntry& entry) {
     for (const auto& [old_name, replacement] : kObsoleteFields) {
       if (field.name != old_name) continue;
       if (find_field(entry, replacement) != nullptr) break;
-      ctx.report(LintRule::BIB01, field.name_span(), fmt::format("Obsolete field `{}`", field.name),
-                 fmt::format("Use `{}` instead", replacement),
+      ctx.report(LintRule::BIB01, field.name_span(),
+                 fmt::format(FMT_COMPILE("Obsolete field `{}`"), field.name),
+                 fmt::format(FMT_COMPILE("Use `{}` instead"), replacement),
                  {replace_edit(field.name_span(), std::string(replacement))});
       break;
     }

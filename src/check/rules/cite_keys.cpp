@@ -2,6 +2,7 @@
 // two entries; BIB40 key_case: keys that differ only in letter case, which
 // some tools treat as one; BIB33 crossref_target: a `crossref` naming a key
 // that no entry has.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <string>
@@ -20,7 +21,8 @@ void duplicate_key(CheckContext& ctx, std::span<const RawEntry> entries) {
     if (entry.key.empty()) continue;
     const auto same_key = [&](std::uint32_t j) { return entries[j].key == entry.key; };
     if (!seen.find_or_insert(text_hash(entry.key), i, same_key)) continue;
-    ctx.report(LintRule::BIB08, entry.key_span, fmt::format("Duplicate key `{}`", entry.key),
+    ctx.report(LintRule::BIB08, entry.key_span,
+               fmt::format(FMT_COMPILE("Duplicate key `{}`"), entry.key),
                "Use a unique key for every entry");
   }
 }
@@ -41,10 +43,10 @@ void key_case(CheckContext& ctx, std::span<const RawEntry> entries) {
     const std::optional<std::uint32_t> first =
         first_spelling.find_or_insert(text_hash(lower), i, same_lower);
     if (!first || entries[*first].key == entry.key) continue;
-    ctx.report(
-        LintRule::BIB40, entry.key_span,
-        fmt::format("Cite key `{}` differs only in case from `{}`", entry.key, entries[*first].key),
-        "Use distinct, non-confusable cite keys");
+    ctx.report(LintRule::BIB40, entry.key_span,
+               fmt::format(FMT_COMPILE("Cite key `{}` differs only in case from `{}`"), entry.key,
+                           entries[*first].key),
+               "Use distinct, non-confusable cite keys");
   }
 }
 
@@ -63,9 +65,11 @@ void crossref_target(CheckContext& ctx, std::span<const RawEntry> entries) {
     if (keys.find(text_hash(target), [&](std::uint32_t j) { return entries[j].key == target; })) {
       continue;
     }
-    ctx.report(LintRule::BIB33, crossref->content,
-               fmt::format("`crossref` points to `{}`, which isn't an entry in this file", target),
-               "Fix the key, or add the missing entry");
+    ctx.report(
+        LintRule::BIB33, crossref->content,
+        fmt::format(FMT_COMPILE("`crossref` points to `{}`, which isn't an entry in this file"),
+                    target),
+        "Fix the key, or add the missing entry");
   }
 }
 

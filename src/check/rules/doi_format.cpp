@@ -1,5 +1,6 @@
 // BIB05 doi_format: a `doi` value must be a bare DOI or a shortDOI with its
 // "10/" prefix. Resolver URLs are reduced to the DOI they carry.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <re2/re2.h>
 
@@ -17,9 +18,9 @@ void doi_format(CheckContext& ctx, const RawEntry& entry) {
   if (doi->text.size() <= kLongestShortDoi &&
       RE2::PartialMatch(doi->text, short_doi_regex(), &prefix, &code)) {
     if (prefix.data() != nullptr) return;
-    ctx.report(LintRule::BIB05, doi->content, "ShortDOI without prefix",
-               "Prefix shortDOI with `10/`",
-               {replace_content_edit(*doi, fmt::format("10/{}", std::string_view(code)))});
+    ctx.report(
+        LintRule::BIB05, doi->content, "ShortDOI without prefix", "Prefix shortDOI with `10/`",
+        {replace_content_edit(*doi, fmt::format(FMT_COMPILE("10/{}"), std::string_view(code)))});
     return;
   }
   if (RE2::PartialMatch(doi->text, doi_regex())) return;
@@ -27,7 +28,7 @@ void doi_format(CheckContext& ctx, const RawEntry& entry) {
   if (may_be_doi_url(doi->text) &&
       RE2::PartialMatch(doi->text, doi_url_regex(), nullptr, &doi_part)) {
     ctx.report(LintRule::BIB05, doi->content, "Invalid DOI format",
-               fmt::format("Replace with `{}`", std::string_view(doi_part)),
+               fmt::format(FMT_COMPILE("Replace with `{}`"), std::string_view(doi_part)),
                {replace_content_edit(*doi, std::string(doi_part))});
     return;
   }

@@ -1,5 +1,6 @@
 // BIB07 duplicate_field: the same field name (ignoring ASCII case) twice in
 // one entry; only one of the values can take effect.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <string>
@@ -17,8 +18,8 @@ namespace {
 constexpr std::size_t kLinearScanLimit = 16;
 
 void report_duplicate(CheckContext& ctx, const RawField& field) {
-  ctx.report(LintRule::BIB07, field.name_span(), fmt::format("Duplicate key `{}`", field.name),
-             "Deduplicate field keys");
+  ctx.report(LintRule::BIB07, field.name_span(),
+             fmt::format(FMT_COMPILE("Duplicate key `{}`"), field.name), "Deduplicate field keys");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // entry holding the same text (as the title key sees it), usually a field
 // filled in twice by an import. Also home of the title key, which decides
 // when two titles are the same anywhere in the program.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -120,7 +121,7 @@ void duplicate_title_text(CheckContext& ctx, const RawEntry& entry) {
       fmt::format_to(std::back_inserter(names), "`{}`", field->name);
     }
     ctx.report(LintRule::BIB22, group.front()->value_span,
-               fmt::format("{} hold the same text", names),
+               fmt::format(FMT_COMPILE("{} hold the same text"), names),
                "Keep the title text in only one of these fields");
   }
 }

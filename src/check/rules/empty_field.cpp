@@ -1,5 +1,6 @@
 // BIB38 empty_field: a field whose value is blank literal text carries nothing
 // and is removed by the fix.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "check/rules/rules.hpp"
@@ -12,8 +13,9 @@ void empty_field(CheckContext& ctx, const RawEntry& entry) {
     // Abbreviations and concatenations are never "empty".
     if (field.pieces().size() != 1 || !field.pieces()[0].is_literal()) continue;
     if (!trim_unicode(field.pieces()[0].text()).empty()) continue;
-    ctx.report(LintRule::BIB38, field.name_span(), fmt::format("`{}` is empty", field.name),
-               "Remove the empty field", {remove_field_edit(ctx.source, entry, field)});
+    ctx.report(LintRule::BIB38, field.name_span(),
+               fmt::format(FMT_COMPILE("`{}` is empty"), field.name), "Remove the empty field",
+               {remove_field_edit(ctx.source, entry, field)});
   }
 }
 

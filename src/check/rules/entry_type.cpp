@@ -2,6 +2,7 @@
 // types, and a BibLaTeX file should not use the types BibLaTeX replaced.
 // BIB36 title_entry_type: a title that calls the work a thesis or a report
 // contradicts any other entry type.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -108,8 +109,9 @@ void entry_type(CheckContext& ctx, const RawEntry& entry) {
     // Keep the file's habit: a type written all in capitals stays in capitals.
     std::string replacement =
         has_lowercase_letter(entry.kind) ? std::string(new_type) : ascii_uppercase(new_type);
-    ctx.report(LintRule::BIB02, entry.kind_span, fmt::format("Obsolete entry type @{}", old_type),
-               fmt::format("Use @{}", new_type),
+    ctx.report(LintRule::BIB02, entry.kind_span,
+               fmt::format(FMT_COMPILE("Obsolete entry type @{}"), old_type),
+               fmt::format(FMT_COMPILE("Use @{}"), new_type),
                {replace_edit(entry.kind_span, std::move(replacement))});
     return;
   }
@@ -132,10 +134,10 @@ void title_entry_type(CheckContext& ctx, const RawEntry& entry) {
     const std::string_view expected =
         ctx.dialect == Dialect::BibLaTeX ? group.biblatex_type : group.bibtex_type;
     if (ascii_lowercase(entry.kind) != expected) {
-      ctx.report(
-          LintRule::BIB36, title->content,
-          fmt::format("`title` reads like a {}, but the entry type is `@{}`", expected, entry.kind),
-          "Verify the entry type, or correct the title");
+      ctx.report(LintRule::BIB36, title->content,
+                 fmt::format(FMT_COMPILE("`title` reads like a {}, but the entry type is `@{}`"),
+                             expected, entry.kind),
+                 "Verify the entry type, or correct the title");
     }
     return;
   }

@@ -1,6 +1,7 @@
 // BIB23 eponym_dash: a law or algorithm named after two or more people joins
 // the names with an en dash (Newton--Raphson), not with a hyphen, which would
 // read as one double-barrelled name.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -72,8 +73,8 @@ void eponym_dash(CheckContext& ctx, const RawEntry& entry) {
         if (!alnum_before(text, pos) && !alnum_at(text, end)) {
           const Span span = sub_span(title->content, pos, form.size());
           ctx.report(LintRule::BIB23, span,
-                     fmt::format("`{}` should use an en dash, not a hyphen", form),
-                     fmt::format("Replace with `{}`", eponym.dashed),
+                     fmt::format(FMT_COMPILE("`{}` should use an en dash, not a hyphen"), form),
+                     fmt::format(FMT_COMPILE("Replace with `{}`"), eponym.dashed),
                      {replace_edit(span, std::string(eponym.dashed))});
         }
         pos = end;

@@ -1,6 +1,7 @@
 // BIB09 given_name_abbreviations: the given names of a file's authors are
 // written one way, all in full or all as initials ("J. R."), as configured.
 // Only the author list is checked; editors are often copied as printed.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <optional>
@@ -87,8 +88,9 @@ void check_abbreviated(CheckContext& ctx, std::string_view given, Span span) {
   // Names split only outside braces, so the given names replaced here hold
   // whole brace groups and the value stays balanced.
   ctx.report(LintRule::BIB09, span,
-             fmt::format("Expected abbreviated given names, got '{}'", given),
-             fmt::format("Replace with `{}`", *initials), {replace_edit(span, *initials)});
+             fmt::format(FMT_COMPILE("Expected abbreviated given names, got '{}'"), given),
+             fmt::format(FMT_COMPILE("Replace with `{}`"), *initials),
+             {replace_edit(span, *initials)});
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ void given_name_abbreviations(CheckContext& ctx, const RawEntry& entry) {
       check_abbreviated(ctx, given, span);
     } else if (all_words_abbreviated(given)) {
       ctx.report(LintRule::BIB09, span,
-                 fmt::format("Expected given names in full, got '{}'", given),
+                 fmt::format(FMT_COMPILE("Expected given names in full, got '{}'"), given),
                  "Replace with full name");
     }
   }

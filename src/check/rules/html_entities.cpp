@@ -3,6 +3,7 @@
 // when it is one of TeX's special characters in a TeX field.
 #include "check/rules/html_entities.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -154,8 +155,9 @@ void html_entities(CheckContext& ctx, const RawEntry& entry) {
         std::vector<TextEdit> edits;
         if (replacement.safe) edits.push_back(replace_edit(span, replacement.text));
         ctx.report(LintRule::BIB26, span,
-                   fmt::format("`{}` is an undecoded XML/HTML entity", written),
-                   fmt::format("Replace with `{}`", replacement.text), std::move(edits));
+                   fmt::format(FMT_COMPILE("`{}` is an undecoded XML/HTML entity"), written),
+                   fmt::format(FMT_COMPILE("Replace with `{}`"), replacement.text),
+                   std::move(edits));
       }
     });
   }

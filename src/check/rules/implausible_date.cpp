@@ -1,5 +1,6 @@
 // BIB32 implausible_date: years before printing or after next year, months and
 // days that do not exist, and `year` and `date` that name different years.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <re2/re2.h>
 
@@ -71,23 +72,26 @@ void check_date_part(CheckContext& ctx, std::string_view part, Span span, std::i
   if (!date) return;
   if (is_implausible_year(date->year, now)) {
     ctx.report(LintRule::BIB32, span,
-               fmt::format("`{}` has an implausible year ({})", part, date->year), kDateHelp);
+               fmt::format(FMT_COMPILE("`{}` has an implausible year ({})"), part, date->year),
+               kDateHelp);
     return;
   }
   if (date->month.empty()) return;
   const auto month = static_cast<int>(*parse_unsigned(date->month));
   if (month < 1 || month > 12) {
     ctx.report(LintRule::BIB32, span,
-               fmt::format("`{}` has an invalid month ({})", part, std::string_view(date->month)),
+               fmt::format(FMT_COMPILE("`{}` has an invalid month ({})"), part,
+                           std::string_view(date->month)),
                kDateHelp);
     return;
   }
   if (date->day.empty()) return;
   const auto day = static_cast<std::int64_t>(*parse_unsigned(date->day));
   if (day == 0 || day > days_in_month(date->year, month)) {
-    ctx.report(LintRule::BIB32, span,
-               fmt::format("`{}` has an invalid day ({})", part, std::string_view(date->day)),
-               kDateHelp);
+    ctx.report(
+        LintRule::BIB32, span,
+        fmt::format(FMT_COMPILE("`{}` has an invalid day ({})"), part, std::string_view(date->day)),
+        kDateHelp);
   }
 }
 
@@ -111,7 +115,7 @@ void implausible_date(CheckContext& ctx, const RawEntry& entry) {
   if (year) year_value = parse_int32(trim_unicode(year->text));
   if (year_value && is_implausible_year(*year_value, now)) {
     ctx.report(LintRule::BIB32, year->content,
-               fmt::format("`year` has an implausible value ({})", *year_value),
+               fmt::format(FMT_COMPILE("`year` has an implausible value ({})"), *year_value),
                "Correct the year");
   }
 
@@ -132,9 +136,10 @@ void implausible_date(CheckContext& ctx, const RawEntry& entry) {
   if (!year_value) return;
   const std::optional<DatePart> first = parse_date_part(text.substr(0, text.find('/')));
   if (first && first->year != *year_value) {
-    ctx.report(LintRule::BIB32, date->content,
-               fmt::format("`year` ({}) and `date` ({}) disagree", *year_value, first->year),
-               "Make `year` and `date` consistent");
+    ctx.report(
+        LintRule::BIB32, date->content,
+        fmt::format(FMT_COMPILE("`year` ({}) and `date` ({}) disagree"), *year_value, first->year),
+        "Make `year` and `date` consistent");
   }
 }
 

@@ -5,6 +5,7 @@
 //
 // BIB39 journal_name_consistency: spellings of one journal that differ only in
 // case or punctuation ("Nature" and "nature") should agree across a file.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -53,7 +54,8 @@ void check_bibtex_journal(CheckContext& ctx, const FieldText& value) {
     if (settled != expected) return;
   }
   ctx.report(LintRule::BIB10, value.content, "Incorrect journal name",
-             fmt::format("Replace with `{}`", expected), {replace_content_edit(value, expected)});
+             fmt::format(FMT_COMPILE("Replace with `{}`"), expected),
+             {replace_content_edit(value, expected)});
 }
 
 // One of the two names of a BibLaTeX entry: the first readable field (a single
@@ -70,7 +72,7 @@ void check_biblatex_name(CheckContext& ctx, const RawEntry& entry, const Journal
     const std::string fitted = fit_to_value(expected, *field.value, ctx.source);
     if (field.value->text == fitted) return;
     ctx.report(LintRule::BIB10, field.value->content, "Incorrect journal name",
-               fmt::format("Replace with `{}`", fitted),
+               fmt::format(FMT_COMPILE("Replace with `{}`"), fitted),
                {replace_content_edit(*field.value, fitted)});
     return;
   }
@@ -79,8 +81,8 @@ void check_biblatex_name(CheckContext& ctx, const RawEntry& entry, const Journal
   if (field.present || entry.fields.empty()) return;
   const std::uint32_t end = entry.fields.back().value_span.end;
   ctx.report(LintRule::BIB10, Span{end, end}, "Missing journal field",
-             fmt::format("Add `{} = {{{}}}`", name, expected),
-             {TextEdit{end, end, fmt::format(", {} = {{{}}}", name, expected)}});
+             fmt::format(FMT_COMPILE("Add `{} = {{{}}}`"), name, expected),
+             {TextEdit{end, end, fmt::format(FMT_COMPILE(", {} = {{{}}}"), name, expected)}});
 }
 
 void check_biblatex_journal(CheckContext& ctx, const RawEntry& entry) {

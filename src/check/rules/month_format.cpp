@@ -1,6 +1,7 @@
 // BIB13 month_format: a month is written as the bare three-letter macro
 // (month = jun), which styles turn into the month name of the document's
 // language. Braced or quoted text is reported, even when it holds the macro's name.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -34,7 +35,7 @@ void month_format(CheckContext& ctx, const RawEntry& entry) {
   for (const auto& [spelling, macro] : kMonthSpellings) {
     if (text != spelling) continue;
     ctx.report(LintRule::BIB13, value, "Incorrect month format",
-               fmt::format("Replace with {} (without quotes or braces)", macro),
+               fmt::format(FMT_COMPILE("Replace with {} (without quotes or braces)"), macro),
                {replace_edit(value, std::string(macro))});
     return;
   }

@@ -1,5 +1,6 @@
 // BIB31 page_range_order: a page range that runs backwards is a typo; one
 // that starts and ends on the same page is a single page.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <string>
@@ -19,13 +20,15 @@ void page_range_order(CheckContext& ctx, const RawEntry& entry) {
   const std::optional<std::uint64_t> end = parse_unsigned(pages->text.substr(separator->end));
   if (!start || !end) return;
   if (*end < *start) {
-    ctx.report(LintRule::BIB31, pages->content,
-               fmt::format("`pages` range `{}` runs backwards (start > end)", pages->text),
-               "Swap the start and end pages, or fix the typo");
+    ctx.report(
+        LintRule::BIB31, pages->content,
+        fmt::format(FMT_COMPILE("`pages` range `{}` runs backwards (start > end)"), pages->text),
+        "Swap the start and end pages, or fix the typo");
   } else if (*end == *start) {
     ctx.report(LintRule::BIB31, pages->content,
-               fmt::format("`pages` range `{}` starts and ends on the same page", pages->text),
-               fmt::format("Replace with a single page number `{}`", *start),
+               fmt::format(FMT_COMPILE("`pages` range `{}` starts and ends on the same page"),
+                           pages->text),
+               fmt::format(FMT_COMPILE("Replace with a single page number `{}`"), *start),
                {replace_content_edit(*pages, std::string(first))});
   }
 }

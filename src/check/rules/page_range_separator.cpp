@@ -1,5 +1,6 @@
 // BIB14 page_range_separator: a page range joins its two numbers with the
 // configured separator ("--" unless configured otherwise).
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "check/rules/rules.hpp"
@@ -29,7 +30,8 @@ void page_range_separator(CheckContext& ctx, const RawEntry& entry) {
   if (pages->text.substr(range->start, range->end - range->start) == expected) return;
   const Span span = sub_span(pages->content, range->start, range->end - range->start);
   ctx.report(LintRule::BIB14, span, "Incorrect page range separator",
-             fmt::format("Replace with `{}`", expected), {replace_edit(span, expected)});
+             fmt::format(FMT_COMPILE("Replace with `{}`"), expected),
+             {replace_edit(span, expected)});
 }
 
 }  // namespace citeforge::check

@@ -1,5 +1,6 @@
 // BIB25 pages_eid (BibLaTeX files): an electronic article number belongs in
 // `eid`, not in `pages`, which BibLaTeX formats as a page range.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,14 +31,16 @@ void pages_eid(CheckContext& ctx, const RawEntry& entry) {
     case ArticleNumber::NotArticleNumber:
       return;
     case ArticleNumber::WithoutEid:
-      ctx.report(LintRule::BIB25, field.name_span(),
-                 fmt::format("`pages` value `{}` looks like an article number, not a page range",
-                             pages->text),
-                 "Use `eid` instead", {replace_edit(field.name_span(), "eid")});
+      ctx.report(
+          LintRule::BIB25, field.name_span(),
+          fmt::format(
+              FMT_COMPILE("`pages` value `{}` looks like an article number, not a page range"),
+              pages->text),
+          "Use `eid` instead", {replace_edit(field.name_span(), "eid")});
       return;
     case ArticleNumber::EqualsEid:
       ctx.report(LintRule::BIB25, field.name_span(),
-                 fmt::format("`pages` duplicates `eid` (`{}`)", pages->text),
+                 fmt::format(FMT_COMPILE("`pages` duplicates `eid` (`{}`)"), pages->text),
                  "Remove the redundant `pages` field",
                  {remove_field_edit(ctx.source, entry, field)});
       return;

@@ -2,6 +2,7 @@
 // are placed badly — around the whole title, doubled, or splitting a word.
 #include "check/rules/protect_words.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -236,9 +237,9 @@ void report_unprotected(CheckContext& ctx, const Title& title, const BraceNode& 
   for (const TextRange& range : find_protect_spans(title.slice(node.start, node.end))) {
     const std::string_view word = title.slice(node.start + range.start, node.start + range.end);
     const Span span = title.span(node.start + range.start, node.start + range.end);
-    ctx.report(LintRule::BIB15, span, fmt::format("Unprotected word `{}`", word),
-               fmt::format("Protect with braces: `{{{}}}`", word),
-               {replace_edit(span, fmt::format("{{{}}}", word))});
+    ctx.report(LintRule::BIB15, span, fmt::format(FMT_COMPILE("Unprotected word `{}`"), word),
+               fmt::format(FMT_COMPILE("Protect with braces: `{{{}}}`"), word),
+               {replace_edit(span, fmt::format(FMT_COMPILE("{{{}}}"), word))});
   }
 }
 
@@ -256,7 +257,7 @@ void report_split_word(CheckContext& ctx, const Title& title, const BraceNode& g
       const Span span = title.span(previous->start + run, group.start + 1);
       ctx.report(LintRule::BIB15, span, "Braces should include preceding characters",
                  "Enclose the entire word in braces",
-                 {replace_edit(span, fmt::format("{{{}", letters))});
+                 {replace_edit(span, fmt::format(FMT_COMPILE("{{{}"), letters))});
     }
   }
   if (next != nullptr && next->kind == BraceNode::Kind::Text) {
@@ -266,7 +267,7 @@ void report_split_word(CheckContext& ctx, const Title& title, const BraceNode& g
       const Span span = title.span(group.end - 1, next->start + letters.size());
       ctx.report(LintRule::BIB15, span, "Braces should include trailing characters",
                  "Enclose the entire word in braces",
-                 {replace_edit(span, fmt::format("{}}}", letters))});
+                 {replace_edit(span, fmt::format(FMT_COMPILE("{}}}"), letters))});
     }
   }
 }

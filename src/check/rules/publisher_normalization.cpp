@@ -4,6 +4,7 @@
 // BIB12 location_state: a place of publication names its state or country
 // ("Berlin, Germany", "Boston, MA"), so that readers can tell the Cambridges
 // apart.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <optional>
@@ -37,7 +38,7 @@ void publisher_normalization(CheckContext& ctx, const RawEntry& entry) {
         fit_to_value(tex_field_text(*canonical, ctx.dialect), *value, ctx.source);
     if (value->text == expected) continue;
     ctx.report(LintRule::BIB27, value->content, "Non-canonical publisher name",
-               fmt::format("Replace with `{}`", expected),
+               fmt::format(FMT_COMPILE("Replace with `{}`"), expected),
                {replace_content_edit(*value, expected)});
   }
 }
@@ -61,7 +62,7 @@ void location_state(CheckContext& ctx, const RawEntry& entry) {
         std::string completed =
             ctx.dialect == Dialect::BibTeX ? unicode_to_tex(place.value) : std::string(place.value);
         ctx.report(LintRule::BIB12, value->content, "Found location without state/country",
-                   fmt::format("Replace with `{}`", completed),
+                   fmt::format(FMT_COMPILE("Replace with `{}`"), completed),
                    {replace_content_edit(*value, completed)});
         break;
       }

@@ -1,5 +1,6 @@
 // BIB16 required_fields: the fields an entry type cannot do without, per
 // dialect. Each requirement lists alternatives; any one of them satisfies it.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -76,10 +77,10 @@ void required_fields(CheckContext& ctx, const RawEntry& entry) {
       if (alternatives.empty()) break;
       if (is_satisfied(entry, alternatives)) continue;
       if (alternatives.size() == 1) {
-        ctx.report(
-            LintRule::BIB16, entry.key_span,
-            fmt::format("Missing required field `{}` for type @{}", alternatives[0], entry.kind),
-            fmt::format("Add required field `{}`", alternatives[0]));
+        ctx.report(LintRule::BIB16, entry.key_span,
+                   fmt::format(FMT_COMPILE("Missing required field `{}` for type @{}"),
+                               alternatives[0], entry.kind),
+                   fmt::format(FMT_COMPILE("Add required field `{}`"), alternatives[0]));
         continue;
       }
       std::string list;
@@ -87,10 +88,10 @@ void required_fields(CheckContext& ctx, const RawEntry& entry) {
         if (!list.empty()) list += ", ";
         fmt::format_to(std::back_inserter(list), "`{}`", name);
       }
-      ctx.report(
-          LintRule::BIB16, entry.key_span,
-          fmt::format("Missing one of the required fields {} for type @{}", list, entry.kind),
-          fmt::format("Add at least one of {}", list));
+      ctx.report(LintRule::BIB16, entry.key_span,
+                 fmt::format(FMT_COMPILE("Missing one of the required fields {} for type @{}"),
+                             list, entry.kind),
+                 fmt::format(FMT_COMPILE("Add at least one of {}"), list));
     }
     return;
   }

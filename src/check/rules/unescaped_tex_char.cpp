@@ -1,6 +1,7 @@
 // BIB24 unescaped_tex_char: "&", "%" and "#" are special to TeX and must be
 // written "\&", "\%", "\#" in the fields TeX typesets. The fix inserts the
 // backslash, after which the character is escaped and not reported again.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -39,9 +40,10 @@ void unescaped_tex_char(CheckContext& ctx, const RawEntry& entry) {
         const Span span{static_cast<std::uint32_t>(piece.start + pos),
                         static_cast<std::uint32_t>(piece.start + pos + 1)};
         const char c = text[pos];
-        ctx.report(
-            LintRule::BIB24, span, fmt::format("Unescaped `{}` is a special TeX character", c),
-            fmt::format("Replace with `\\{}`", c), {replace_edit(span, fmt::format("\\{}", c))});
+        ctx.report(LintRule::BIB24, span,
+                   fmt::format(FMT_COMPILE("Unescaped `{}` is a special TeX character"), c),
+                   fmt::format(FMT_COMPILE("Replace with `\\{}`"), c),
+                   {replace_edit(span, fmt::format(FMT_COMPILE("\\{}"), c))});
       }
     });
   }

@@ -7,6 +7,7 @@
 //
 // Fixes are only offered in TeX fields: url, doi, eprint and file are read
 // verbatim, where a TeX escape or an ASCII look-alike changes the value.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -62,10 +63,11 @@ void check_bibtex_piece(CheckContext& ctx, bool tex_field, const DelimitedPiece&
     if (const DecodedChar c = decode_utf8(composed, 0); c.length == composed.size()) {
       tex = char_to_tex(c.cp);
     }
-    const std::string suggestion = tex ? fmt::format("`{}`", *tex) : "TeX escape sequence";
+    const std::string suggestion =
+        tex ? fmt::format(FMT_COMPILE("`{}`"), *tex) : "TeX escape sequence";
     ctx.report(LintRule::BIB17, piece_span(piece, start, end),
-               fmt::format("Non-ASCII character `{}` in BibTeX file", cluster),
-               fmt::format("Replace with {} or declare the file BibLaTeX", suggestion),
+               fmt::format(FMT_COMPILE("Non-ASCII character `{}` in BibTeX file"), cluster),
+               fmt::format(FMT_COMPILE("Replace with {} or declare the file BibLaTeX"), suggestion),
                tex ? fix_at(tex_field, piece, start, end, *tex) : std::vector<TextEdit>{});
   });
 }
@@ -81,8 +83,8 @@ void report_decomposed(CheckContext& ctx, bool tex_field, const DelimitedPiece& 
     std::string composed = to_nfc(cluster);
     if (composed == cluster) return;
     ctx.report(LintRule::BIB17, piece_span(piece, start, end),
-               fmt::format("Found Unicode combining character `{}`", cluster),
-               fmt::format("Replace with its composed equivalent `{}`", composed),
+               fmt::format(FMT_COMPILE("Found Unicode combining character `{}`"), cluster),
+               fmt::format(FMT_COMPILE("Replace with its composed equivalent `{}`"), composed),
                fix_at(tex_field, piece, start, end, composed));
   });
 }
@@ -96,11 +98,12 @@ void report_look_alikes(CheckContext& ctx, bool tex_field, const DelimitedPiece&
     }
     const DecodedChar c = decode_utf8(text, pos);
     if (const std::optional<std::string_view> ascii = look_alike_replacement(c.cp)) {
-      ctx.report(LintRule::BIB17, piece_span(piece, pos, pos + c.length),
-                 fmt::format("Found `{}`, visually ambiguous with plain ASCII in most fonts",
-                             text.substr(pos, c.length)),
-                 fmt::format("Replace with `{}`", *ascii),
-                 fix_at(tex_field, piece, pos, pos + c.length, std::string(*ascii)));
+      ctx.report(
+          LintRule::BIB17, piece_span(piece, pos, pos + c.length),
+          fmt::format(FMT_COMPILE("Found `{}`, visually ambiguous with plain ASCII in most fonts"),
+                      text.substr(pos, c.length)),
+          fmt::format(FMT_COMPILE("Replace with `{}`"), *ascii),
+          fix_at(tex_field, piece, pos, pos + c.length, std::string(*ascii)));
     }
     pos += c.length;
   }
@@ -117,12 +120,13 @@ void report_tex_escapes(CheckContext& ctx, bool tex_field, const DelimitedPiece&
     // The piece's text excludes the value's own delimiters, so they are never
     // taken into the span.
     const auto [start, end] = widen_to_braces(text, command.start, command.end);
-    ctx.report(
-        LintRule::BIB17, piece_span(piece, start, end),
-        fmt::format("Found TeX escape sequence `{}` in BibLaTeX", text.substr(start, end - start)),
-        fmt::format("Replace with `{}` or declare the file BibTeX", *unicode),
-        tex_field ? std::vector<TextEdit>{replace_edit(piece_span(piece, start, end), *unicode)}
-                  : std::vector<TextEdit>{});
+    ctx.report(LintRule::BIB17, piece_span(piece, start, end),
+               fmt::format(FMT_COMPILE("Found TeX escape sequence `{}` in BibLaTeX"),
+                           text.substr(start, end - start)),
+               fmt::format(FMT_COMPILE("Replace with `{}` or declare the file BibTeX"), *unicode),
+               tex_field
+                   ? std::vector<TextEdit>{replace_edit(piece_span(piece, start, end), *unicode)}
+                   : std::vector<TextEdit>{});
   }
 }
 

@@ -1,5 +1,6 @@
 // BIB18 url_issues: a `url` must be a well-formed URL. A DOI resolver URL
 // should use the current https resolver, and repeats nothing but the `doi`.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <re2/re2.h>
 
@@ -56,17 +57,17 @@ void url_issues(CheckContext& ctx, const RawEntry& entry) {
   if (!may_be_doi_url(url->text) ||
       !RE2::PartialMatch(url->text, doi_url_regex(), &resolver, &doi_part)) {
     if (is_well_formed_url(url->text)) return;
-    ctx.report(LintRule::BIB18, url->content, fmt::format("Invalid URL `{}`", url->text),
-               "Replace with a valid URL");
+    ctx.report(LintRule::BIB18, url->content,
+               fmt::format(FMT_COMPILE("Invalid URL `{}`"), url->text), "Replace with a valid URL");
     return;
   }
-  const std::string base = fmt::format("https://{}", kDoiResolverHost);
+  const std::string base = fmt::format(FMT_COMPILE("https://{}"), kDoiResolverHost);
   if (std::string_view(resolver) != base) {
     const Span span =
         sub_span(url->content, static_cast<std::size_t>(resolver.data() - url->text.data()),
                  resolver.size());
-    ctx.report(LintRule::BIB18, span, "Old-style DOI URL", fmt::format("Replace with `{}`", base),
-               {replace_edit(span, base)});
+    ctx.report(LintRule::BIB18, span, "Old-style DOI URL",
+               fmt::format(FMT_COMPILE("Replace with `{}`"), base), {replace_edit(span, base)});
   }
   const std::optional<FieldText> doi = field_text(entry, "doi");
   if (!doi) return;
@@ -76,8 +77,8 @@ void url_issues(CheckContext& ctx, const RawEntry& entry) {
                {remove_field_edit(ctx.source, entry, *url->field)});
   } else {
     ctx.report(LintRule::BIB18, url->content,
-               fmt::format("URL doi `{}` doesn't match doi field `{}`", std::string_view(doi_part),
-                           doi->text),
+               fmt::format(FMT_COMPILE("URL doi `{}` doesn't match doi field `{}`"),
+                           std::string_view(doi_part), doi->text),
                "Correct either the doi field or the URL");
   }
 }
