@@ -2,8 +2,8 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "check/main.hpp"
 #include "check/rules/rule_test_support.hpp"
 
 namespace citeforge::check::testing {
@@ -82,21 +82,23 @@ TEST(TitleEntryType, ExpectedTypePerDialect) {
 // The phrase is found wherever it sits in a long title, in any case, and a
 // near miss is not taken for it.
 TEST(TitleEntryType, PhraseAtEveryOffset) {
-  LintConfig only;
-  for (const LintRuleInfo& info : kLintRules) {
-    if (info.rule != LintRule::BIB36) only.ignore.push_back(info.rule);
-  }
+  std::vector<std::string> titles;
   for (std::size_t offset = 0; offset < 40; ++offset) {
-    const std::string padding(offset, 'x');
-    for (const auto& [title, findings] : {std::pair{padding + " TECHNICAL rePort of y", 1U},
-                                          std::pair{padding + " technical repor", 0U}}) {
-      SCOPED_TRACE(title);
-      const auto diagnostics =
-          run_checks("@misc{k, title = {" + title + "}}", Dialect::BibTeX, only);
-      ASSERT_TRUE(diagnostics.has_value());
-      EXPECT_EQ(diagnostics->size(), findings);
-    }
+    titles.push_back(std::string(offset, 'x') + " TECHNICAL rePort of y");
+    titles.push_back(std::string(offset, 'x') + " technical repor");
   }
+  std::vector<std::string> sources;
+  for (const std::string& title : titles) sources.push_back("@misc{k, title = {" + title + "}}");
+  std::vector<RuleCase> cases;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    RuleCase c{.name = titles[i].c_str(), .source = sources[i], .findings = {}};
+    if (i % 2 == 0) {
+      c.findings = {{"`title` reads like a techreport, but the entry type is `@misc`",
+                     "Verify the entry type, or correct the title", titles[i]}};
+    }
+    cases.push_back(std::move(c));
+  }
+  expect_rule_cases(LintRule::BIB36, Dialect::BibTeX, cases);
 }
 
 }  // namespace
