@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "check/rules/protected_words.hpp"
-#include "check/rules/venue_key.hpp"
-#include "check/rules/venue_tables.hpp"
+#include "tables/protected_words.hpp"
+#include "tables/venue_key.hpp"
+#include "tables/venue_tables.hpp"
 
 extern char** environ;
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/utils.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
-#include "utils.hpp"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
-#include "edit.hpp"
-#include "error.hpp"
-#include "format.hpp"
+#include "base/error.hpp"
+#include "base/utils.hpp"
+#include "config/config.hpp"
+#include "format/format.hpp"
 #include "io/bib_parser.hpp"
-#include "utils.hpp"
+#include "text/edit.hpp"
 
 namespace {
 
@@ -19,7 +19,8 @@ std::string format_once(std::string_view text, const citeforge::RawBibliography&
                         const citeforge::FormatConfig& config) {
   std::string out;
   citeforge::StringSink sink(out);
-  if (!citeforge::format_text(text, raw, config, sink)) citeforge::internal_error("string sink failed");
+  if (!citeforge::format_text(text, raw, config, sink))
+    citeforge::internal_error("string sink failed");
   return out;
 }
 
@@ -43,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string once = format_once(text, *raw, config);
   if (once.empty() || once.back() != '\n') citeforge::internal_error("output lacks final newline");
   auto reparsed = citeforge::parse_raw(once);
-  if (!reparsed) citeforge::internal_error("formatted text does not parse: " + reparsed.error().message);
-  if (reparsed->entries.size() != raw->entries.size()) citeforge::internal_error("entry count changed");
-  if (format_once(once, *reparsed, config) != once) citeforge::internal_error("format is not idempotent");
+  if (!reparsed)
+    citeforge::internal_error("formatted text does not parse: " + reparsed.error().message);
+  if (reparsed->entries.size() != raw->entries.size())
+    citeforge::internal_error("entry count changed");
+  if (format_once(once, *reparsed, config) != once)
+    citeforge::internal_error("format is not idempotent");
   return 0;
 }

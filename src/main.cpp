@@ -1,7 +1,7 @@
 // citeforge: argv -> handler -> exit status.
 #include <csignal>
 
-#include "app.hpp"
+#include "app/app.hpp"
 
 int main(int argc, char** argv) {
   // A closed pipe (for example a pager that quit) must not kill the process;

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "check/lint_rule.hpp"
-#include "config.hpp"
-#include "edit.hpp"
+#include "config/config.hpp"
+#include "config/lint_rule.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 

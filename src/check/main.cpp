@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/parallel.hpp"
+#include "base/utils.hpp"
 #include "check/rules/rules.hpp"
-#include "edit.hpp"
-#include "parallel.hpp"
-#include "utils.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 namespace {
@@ -23,13 +23,15 @@ struct RuleSlot {
   FileRuleFn file = nullptr;
 };
 
-#define CF_SLOT_Entry(code, name) RuleSlot{&(name), nullptr}
-#define CF_SLOT_File(code, name) RuleSlot{nullptr, &(name)}
+#define CF_SLOT_Entry(code, name) \
+  RuleSlot { &(name), nullptr }
+#define CF_SLOT_File(code, name) \
+  RuleSlot { nullptr, &(name) }
 #define CF_SLOT_Online(code, name) \
   RuleSlot {}
 #define CF_RULE(code, name, kind) CF_SLOT_##kind(code, name),
 constexpr std::array<RuleSlot, kLintRuleCount> kDispatch = {{
-#include "check/lint_rule.def"
+#include "config/lint_rule.def"
 }};
 #undef CF_RULE
 #undef CF_SLOT_Entry

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_io.hpp"
+#include "base/error.hpp"
 #include "check/diagnostic.hpp"
-#include "command_io.hpp"
-#include "config.hpp"
-#include "error.hpp"
+#include "config/config.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "page_memory.hpp"
-#include "utils.hpp"
+#include "base/page_memory.hpp"
+#include "base/utils.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "page_memory.hpp"
-#include "parallel.hpp"
-#include "utils.hpp"
+#include "base/page_memory.hpp"
+#include "base/parallel.hpp"
+#include "base/utils.hpp"
 
 namespace citeforge {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "config.hpp"
-#include "error.hpp"
-#include "generic_entry.hpp"
+#include "base/error.hpp"
+#include "config/config.hpp"
 #include "io/bib_parser.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "io/bibtex.hpp"
+#include "io/layout.hpp"
 #include "io/utils.hpp"
-#include "layout.hpp"
 
 namespace citeforge {
 namespace {

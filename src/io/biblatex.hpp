@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
-#include "generic_entry.hpp"
+#include "config/config.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

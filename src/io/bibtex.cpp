@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/warning.hpp"
+#include "io/layout.hpp"
 #include "io/utils.hpp"
-#include "layout.hpp"
-#include "tex.hpp"
-#include "warning.hpp"
+#include "model/entry_key.hpp"
+#include "text/tex.hpp"
 
 namespace citeforge {
 namespace {

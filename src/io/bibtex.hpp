@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "config.hpp"
-#include "generic_entry.hpp"
+#include "config/config.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

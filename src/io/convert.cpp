@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "edit.hpp"
 #include "io/biblatex.hpp"
 #include "io/bibtex.hpp"
 #include "io/csl_json.hpp"
 #include "io/ris.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge {
 

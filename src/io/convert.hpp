@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "command_io.hpp"
-#include "config.hpp"
-#include "edit.hpp"
-#include "error.hpp"
-#include "generic_entry.hpp"
+#include "base/command_io.hpp"
+#include "base/error.hpp"
+#include "config/config.hpp"
 #include "io/bib_reader.hpp"
 #include "io/utils.hpp"
+#include "model/generic_entry.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge {
 

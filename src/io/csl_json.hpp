@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
-#include "error.hpp"
-#include "generic_entry.hpp"
+#include "base/error.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/warning.hpp"
 #include "io/biblatex.hpp"
 #include "io/utils.hpp"
-#include "regex.hpp"
-#include "tex.hpp"
-#include "warning.hpp"
+#include "text/regex.hpp"
+#include "text/tex.hpp"
 
 namespace citeforge {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generic_entry.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

@@ -6,11 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
-// Inside src/io a plain #include "utils.hpp" names this header, so it brings
-// the general text helpers along for the units next to it.
-#include "../utils.hpp"
-#include "error.hpp"
-#include "generic_entry.hpp"
+#include "base/error.hpp"
+#include "base/utils.hpp"
+#include "model/generic_entry.hpp"
 
 namespace citeforge {
 

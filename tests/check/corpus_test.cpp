@@ -7,9 +7,9 @@
 #include <string>
 
 #include "check/main.hpp"
-#include "edit.hpp"
 #include "io/bib_parser.hpp"
 #include "test_support.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 namespace {

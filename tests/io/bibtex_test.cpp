@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "regex.hpp"
-#include "warning.hpp"
+#include "base/warning.hpp"
+#include "text/regex.hpp"
 
 namespace citeforge {
 namespace {

@@ -13,9 +13,9 @@
 #include "io/bib_reader.hpp"
 #include "io/csl_json.hpp"
 #include "io/utils.hpp"
-#include "regex.hpp"
 #include "test_support.hpp"
-#include "tex.hpp"
+#include "text/regex.hpp"
+#include "text/tex.hpp"
 
 namespace citeforge {
 namespace {

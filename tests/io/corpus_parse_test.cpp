@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/utils.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
 #include "test_support.hpp"
-#include "utils.hpp"
 
 namespace citeforge {
 namespace {

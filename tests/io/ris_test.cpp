@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/warning.hpp"
 #include "test_support.hpp"
-#include "warning.hpp"
 
 namespace citeforge {
 namespace {

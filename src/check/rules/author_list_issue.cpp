@@ -14,7 +14,7 @@
 #include "check/rules/name_spans.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

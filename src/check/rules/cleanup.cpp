@@ -4,7 +4,7 @@
 
 #include "check/diagnostic.hpp"
 #include "check/rules/rules.hpp"
-#include "edit.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 namespace {

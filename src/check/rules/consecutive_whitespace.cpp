@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/value_scan.hpp"

@@ -6,7 +6,7 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "doi.hpp"
+#include "model/doi.hpp"
 
 namespace citeforge::check {
 

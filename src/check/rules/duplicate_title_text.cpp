@@ -13,7 +13,7 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

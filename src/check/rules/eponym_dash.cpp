@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../../unicode.hpp"
-#include "../../utils.hpp"
-#include "check/rules/eponyms.hpp"
+#include "base/utils.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
+#include "tables/eponyms.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -12,8 +12,8 @@
 #include "check/rules/name_spans.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "tex.hpp"
-#include "unicode.hpp"
+#include "text/tex.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/value_scan.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "regex.hpp"
+#include "text/regex.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "isxn.hpp"
+#include "model/isxn.hpp"
 
 namespace citeforge::check {
 

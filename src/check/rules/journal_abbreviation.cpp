@@ -18,8 +18,8 @@
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/venue_suggestion.hpp"
-#include "check/rules/venue_tables.hpp"
-#include "unicode.hpp"
+#include "tables/venue_tables.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

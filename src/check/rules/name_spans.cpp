@@ -1,7 +1,7 @@
 #include "check/rules/name_spans.hpp"
 
-#include "unicode.hpp"
-#include "utils.hpp"
+#include "base/utils.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -9,13 +9,13 @@
 #include <array>
 #include <cstdint>
 
-#include "../../io/bib_reader.hpp"
-#include "../../unicode.hpp"
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 #include "check/rules/html_entities.hpp"
-#include "check/rules/protected_words.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/value_scan.hpp"
+#include "io/bib_reader.hpp"
+#include "tables/protected_words.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

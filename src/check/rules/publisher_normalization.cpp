@@ -13,8 +13,8 @@
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/venue_suggestion.hpp"
-#include "check/rules/venue_tables.hpp"
-#include "tex.hpp"
+#include "tables/venue_tables.hpp"
+#include "text/tex.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "check/diagnostic.hpp"
-#include "check/lint_rule.hpp"
+#include "config/lint_rule.hpp"
 #include "io/bib_parser.hpp"
 
 namespace citeforge::check {
@@ -29,7 +29,7 @@ using FileRuleFn = void (*)(CheckContext& ctx, std::span<const RawEntry> entries
 #define CF_DECLARE_File(name) void name(CheckContext& ctx, std::span<const RawEntry> entries);
 #define CF_DECLARE_Online(name)
 #define CF_RULE(code, name, kind) CF_DECLARE_##kind(name)
-#include "check/lint_rule.def"
+#include "config/lint_rule.def"
 #undef CF_RULE
 #undef CF_DECLARE_Entry
 #undef CF_DECLARE_File

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 #include "check/rules/html_entities.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"

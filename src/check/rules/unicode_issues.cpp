@@ -12,12 +12,12 @@
 
 #include <cstdint>
 
-#include "../../tex.hpp"
-#include "../../unicode.hpp"
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
 #include "check/rules/value_scan.hpp"
+#include "text/tex.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 namespace {

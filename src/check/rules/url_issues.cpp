@@ -11,7 +11,7 @@
 
 #include "check/rules/rules.hpp"
 #include "check/rules/utils.hpp"
-#include "doi.hpp"
+#include "model/doi.hpp"
 
 namespace citeforge::check {
 namespace {

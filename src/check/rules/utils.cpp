@@ -4,8 +4,8 @@
 #include <array>
 #include <functional>
 
-#include "error.hpp"
-#include "unicode.hpp"
+#include "base/error.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge::check {
 

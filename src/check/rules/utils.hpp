@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../../utils.hpp"  // the program-wide helpers (a plain "utils.hpp" would name this file)
-#include "edit.hpp"
+#include "base/utils.hpp"  // the program-wide helpers (a plain "utils.hpp" would name this file)
 #include "io/bib_parser.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 

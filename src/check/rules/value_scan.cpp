@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../../utils.hpp"
+#include "base/utils.hpp"
 
 namespace citeforge::check {
 

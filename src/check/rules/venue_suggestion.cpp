@@ -1,7 +1,7 @@
 #include "check/rules/venue_suggestion.hpp"
 
-#include "check/rules/venue_tables.hpp"
-#include "tex.hpp"
+#include "tables/venue_tables.hpp"
+#include "text/tex.hpp"
 
 namespace citeforge::check {
 namespace {

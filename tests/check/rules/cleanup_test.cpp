@@ -5,8 +5,8 @@
 #include <string>
 
 #include "check/main.hpp"
-#include "edit.hpp"
 #include "io/bib_parser.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
-#include "regex.hpp"
 #include "rule_cases.hpp"
+#include "text/regex.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "check/rules/rule_fixture.hpp"
 #include "check/rules/rules.hpp"
-#include "check/rules/venue_tables.hpp"
+#include "tables/venue_tables.hpp"
 
 namespace citeforge::check {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "check/main.hpp"
-#include "edit.hpp"
 #include "io/bib_parser.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check::rule_cases {
 

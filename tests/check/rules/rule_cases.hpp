@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/lint_rule.hpp"
+#include "config/lint_rule.hpp"
 #include "io/bib_reader.hpp"
 
 namespace citeforge::check::rule_cases {

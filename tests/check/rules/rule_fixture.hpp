@@ -13,10 +13,10 @@
 
 #include "check/diagnostic.hpp"
 #include "check/rules/rules.hpp"
-#include "config.hpp"
-#include "edit.hpp"
+#include "config/config.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::check::fixture {
 
@@ -41,9 +41,8 @@ inline std::vector<Finding> to_findings(const DiagnosticList& list) {
 
 // Runs `rule` (an entry rule on every entry, or a file rule) over `source`.
 template <class Rule>
-std::vector<Finding> run_rule(Rule rule, std::string_view source,
-                                 Dialect dialect = Dialect::BibTeX,
-                                 const LintConfig& config = LintConfig{}) {
+std::vector<Finding> run_rule(Rule rule, std::string_view source, Dialect dialect = Dialect::BibTeX,
+                              const LintConfig& config = LintConfig{}) {
   auto raw = parse_raw(source);
   EXPECT_TRUE(raw.has_value()) << "fixture does not parse: " << source;
   if (!raw) return {};

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/lint_rule.hpp"
-#include "config.hpp"
+#include "config/config.hpp"
+#include "config/lint_rule.hpp"
 #include "io/bib_reader.hpp"
 
 namespace citeforge::check::testing {

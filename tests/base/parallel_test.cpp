@@ -1,0 +1,53 @@
+#include "base/parallel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace citeforge {
+namespace {
+
+// Results arrive in index order whatever the order the workers finish in,
+// and no more than `window` of them are ever produced ahead of the consumer.
+TEST(OrderedParallel, DeliversInOrderWithinTheWindow) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{500}}) {
+    SCOPED_TRACE(count);
+    constexpr std::size_t kWindow = 4;
+    std::atomic<std::size_t> produced{0};
+    std::size_t consumed = 0;
+    std::size_t most_ahead = 0;
+    std::vector<std::size_t> seen;
+    ordered_parallel<std::size_t>(
+        count, kWindow,
+        [&](std::size_t i) {
+          ++produced;
+          return i * i;
+        },
+        [&](std::size_t i, std::size_t square) {
+          EXPECT_EQ(square, i * i);
+          seen.push_back(i);
+          ++consumed;
+          const std::size_t ahead = produced.load() - consumed;
+          if (ahead > most_ahead) most_ahead = ahead;
+        });
+    ASSERT_EQ(seen.size(), count);
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], i);
+    EXPECT_LE(most_ahead, std::max(kWindow, worker_count()));
+  }
+}
+
+TEST(ParallelFor, CallsEveryIndexOnce) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+    SCOPED_TRACE(count);
+    std::vector<std::atomic<int>> calls(count);
+    parallel_for(count, [&](std::size_t i) { ++calls[i]; });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+  }
+}
+
+}  // namespace
+}  // namespace citeforge
