@@ -253,12 +253,12 @@ bool read_csl_entry(TypedReader& r, const Json& object, CslEntry& out) {
   return true;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Conversion between file records and the entry model.
 
-// The entry type of a CSL type and the field that receives container-title.
-std::pair<std::optional<EntryType>, FieldKind> type_from_csl(
-    const std::optional<std::string>& type) {
+std::pair<std::optional<EntryType>, FieldKind> type_from_csl(std::optional<std::string_view> type) {
   struct Row {
     std::string_view csl;
     EntryType type;
@@ -283,6 +283,8 @@ std::pair<std::optional<EntryType>, FieldKind> type_from_csl(
   }
   return {std::nullopt, FieldKind::JournalTitle};
 }
+
+namespace {
 
 PersonName person_from_csl(const CslEntry::Author& name) {
   PersonName person;
@@ -486,58 +488,6 @@ void append_date(std::string& out, ObjectWriter& object, const CslDate& date) {
   issued.close();
 }
 
-// ---------------------------------------------------------------------------
-// Resolver metadata.
-
-bool read_string_or_vec(TypedReader& r, const Json& object, std::optional<StringOrVec>& out) {
-  const Json* value = TypedReader::member(object, "container-title");
-  if (value == nullptr) return true;
-  if (value->is_string()) {
-    out = value->get<std::string>();
-    return true;
-  }
-  if (value->is_array()) {
-    std::vector<std::string> list;
-    list.reserve(value->size());
-    for (const Json& element : *value) {
-      if (!element.is_string()) break;
-      list.push_back(element.get<std::string>());
-    }
-    if (list.size() == value->size()) {
-      out = std::move(list);
-      return true;
-    }
-  }
-  return r.fail_with("data did not match any variant of untagged enum StringOrVec");
-}
-
-bool read_optional_string_list(TypedReader& r, const Json& object, std::string_view key,
-                               std::optional<std::vector<std::string>>& out) {
-  const Json* value = TypedReader::member(object, key);
-  if (value == nullptr) return true;
-  return r.string_list(*value, key, out.emplace());
-}
-
-bool read_resolver_names(TypedReader& r, const Json& object, std::string_view key,
-                         std::optional<std::vector<CslJsonAuthor>>& out) {
-  const Json* list = TypedReader::member(object, key);
-  if (list == nullptr) return true;
-  if (!list->is_array()) return r.type_error(key, "a list of names", *list);
-  auto& names = out.emplace();
-  names.reserve(list->size());
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const std::string path = TypedReader::indexed(key, i);
-    const Json& element = (*list)[i];
-    CslJsonAuthor& name = names.emplace_back();
-    if (!(r.object_value(element, path) &&
-          r.string_member(element, "given", path + ".", name.given) &&
-          r.string_member(element, "family", path + ".", name.family))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 Result<std::vector<CslEntry>> parse_csl_entries(std::string_view text) {
@@ -731,74 +681,6 @@ Result<std::string> write_csl_json_object(const CslEntry& entry) {
   std::string out;
   if (!append_csl_json_object(out, entry, 0)) return fail(std::string(kWriteError));
   return out;
-}
-
-std::optional<std::string> last_string(const StringOrVec& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  const auto& list = std::get<std::vector<std::string>>(value);
-  if (list.empty()) return std::nullopt;
-  return list.back();
-}
-
-Result<CslJsonEntry> read_csl_json_entry(std::string_view text) {
-  auto json = parse_json(text);
-  if (!json) return std::unexpected(std::move(json.error()));
-  TypedReader r("");
-  CslJsonEntry entry;
-  const Json& object = *json;
-  if (!r.record_object(object)) return std::unexpected(r.take_error());
-  const auto str = [&](std::string_view key, std::optional<std::string>& field) {
-    return r.string_member(object, key, "", field);
-  };
-  bool ok = str("title", entry.title) && read_string_or_vec(r, object, entry.container_title) &&
-            read_optional_string_list(r, object, "subtitle", entry.subtitle) &&
-            str("volume", entry.volume) && str("issue", entry.issue) && str("page", entry.page) &&
-            str("article-number", entry.article_number) && str("publisher", entry.publisher) &&
-            read_optional_string_list(r, object, "ISSN", entry.issn) &&
-            read_optional_string_list(r, object, "ISBN", entry.isbn) &&
-            read_resolver_names(r, object, "author", entry.author) &&
-            read_resolver_names(r, object, "editor", entry.editor);
-  if (ok) {
-    const Json* type = TypedReader::member(object, "type");
-    ok = type == nullptr ? r.fail_with("missing field `type`")
-                         : r.string_value(*type, "type", entry.type);
-  }
-  ok = ok && str("source", entry.source);
-  if (ok) {
-    if (const Json* published = TypedReader::member(object, "published")) {
-      const Json* parts =
-          published->is_object() ? TypedReader::member(*published, "date-parts") : nullptr;
-      if (!r.object_value(*published, "published")) {
-        ok = false;
-      } else if (parts == nullptr) {
-        ok = r.fail_with("missing field `date-parts` in `published`");
-      } else {
-        ok = r.date_parts(*parts, "published.date-parts", entry.published.emplace().date_parts);
-      }
-    }
-  }
-  if (ok) {
-    if (const Json* refs = TypedReader::member(object, "updated-by")) {
-      if (!refs->is_array()) {
-        ok = r.type_error("updated-by", "a list of objects", *refs);
-      } else {
-        auto& list = entry.updated_by.emplace();
-        for (std::size_t i = 0; ok && i < refs->size(); ++i) {
-          const std::string path = TypedReader::indexed("updated-by", i);
-          const Json& element = (*refs)[i];
-          if (!r.object_value(element, path)) {
-            ok = false;
-          } else if (const Json* type = TypedReader::member(element, "type")) {
-            ok = r.string_value(*type, path + ".type", list.emplace_back().type);
-          } else {
-            ok = r.fail_with("missing field `type` in `" + path + "`");
-          }
-        }
-      }
-    }
-  }
-  if (!ok) return std::unexpected(r.take_error());
-  return entry;
 }
 
 }  // namespace citeforge

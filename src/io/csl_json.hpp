@@ -2,8 +2,8 @@
 // Language, in its two shapes:
 //  - `CslEntry`, the file format read and written by `convert` (an array of
 //    entries) and printed by `doi-to csl-json` (one entry);
-//  - `CslJsonEntry`, the metadata the DOI resolver returns for one DOI; it is
-//    only read, and the DOI lookup turns it into a metadata record.
+//  - the metadata the DOI resolver returns for one DOI, read by the DOI
+//    lookup (sync/doi_metadata), which shares the type table below.
 //
 // Reading is strict: malformed JSON, a key given twice in one object, or a
 // member of the wrong JSON type (a number where a string is expected) fails
@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -82,6 +82,11 @@ struct CslEntry {
 // date at the front of `fields`.
 [[nodiscard]] GenericEntry generic_from_csl(const CslEntry& csl);
 
+// The entry type a CSL `type` names and the field that receives its
+// `container-title`; no type and JournalTitle for any other value or none.
+[[nodiscard]] std::pair<std::optional<EntryType>, FieldKind> type_from_csl(
+    std::optional<std::string_view> type);
+
 // The file record of an entry: names, the date's leading numeric parts (or,
 // when they give none, the last year field if it is a number), the fields that CSL-JSON
 // carries; of journal, book title and series the last one in the entry
@@ -101,57 +106,5 @@ struct CslEntry {
 // levels of two spaces (the first line is not indented; no newline after
 // it). Returns false, leaving `out` partly written, when a text is not UTF-8.
 [[nodiscard]] bool append_csl_json_object(std::string& out, const CslEntry& entry, int indent);
-
-// ---------------------------------------------------------------------------
-// DOI resolver metadata.
-
-// `container-title` arrives either as one string or as a list of strings.
-using StringOrVec = std::variant<std::string, std::vector<std::string>>;
-// The one string of a `StringOrVec`: the string itself, or the last element
-// of the list; nothing for an empty list.
-[[nodiscard]] std::optional<std::string> last_string(const StringOrVec& value);
-
-struct CslJsonAuthor {
-  std::optional<std::string> given;
-  std::optional<std::string> family;
-  friend bool operator==(const CslJsonAuthor&, const CslJsonAuthor&) = default;
-};
-
-struct CslJsonDate {
-  std::vector<std::vector<std::int64_t>> date_parts;  // "date-parts", required
-  friend bool operator==(const CslJsonDate&, const CslJsonDate&) = default;
-};
-
-struct CslJsonUpdateRef {
-  std::string type;  // required
-  friend bool operator==(const CslJsonUpdateRef&, const CslJsonUpdateRef&) = default;
-};
-
-// Members in the resolver's vocabulary (`ISSN` and `ISBN` are lists here,
-// `issue` is the issue); only `type` is required.
-struct CslJsonEntry {
-  std::optional<std::string> title;
-  std::optional<StringOrVec> container_title;  // "container-title"
-  std::optional<std::vector<std::string>> subtitle;
-  std::optional<std::string> volume;
-  std::optional<std::string> issue;
-  std::optional<std::string> page;
-  std::optional<std::string> article_number;  // "article-number"
-  std::optional<std::string> publisher;
-  std::optional<std::vector<std::string>> issn;  // "ISSN"
-  std::optional<std::vector<std::string>> isbn;  // "ISBN"
-  std::optional<std::vector<CslJsonAuthor>> author;
-  std::optional<std::vector<CslJsonAuthor>> editor;
-  std::string type;
-  std::optional<std::string> source;
-  std::optional<CslJsonDate> published;
-  std::optional<std::vector<CslJsonUpdateRef>> updated_by;  // "updated-by"
-  friend bool operator==(const CslJsonEntry&, const CslJsonEntry&) = default;
-};
-
-// One JSON object from the resolver. A `container-title` that is neither a
-// string nor a list of strings fails with "data did not match any variant of
-// untagged enum StringOrVec"; a missing `type` with "missing field `type`".
-[[nodiscard]] Result<CslJsonEntry> read_csl_json_entry(std::string_view text);
 
 }  // namespace citeforge
