@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // In BibLaTeX files, obsolete field names are renamed unless the new name is
 // already there; year and month move into date when that can be done safely.
@@ -96,4 +99,4 @@ TEST(BiblatexFields, BibtexFile) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

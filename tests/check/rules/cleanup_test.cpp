@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/main.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "io/bib_parser.hpp"
 #include "text/edit.hpp"
 
@@ -51,12 +52,7 @@ TEST(CleanWrittenEntries, Cases) {
 TEST(CharacterAndTitleFixes, SettleAndKeepTheFileParseable) {
   constexpr LintRule kRules[] = {LintRule::BIB04, LintRule::BIB15, LintRule::BIB17, LintRule::BIB23,
                                  LintRule::BIB24, LintRule::BIB26, LintRule::BIB35};
-  LintConfig only;
-  for (const LintRuleInfo& info : kLintRules) {
-    if (std::find(std::begin(kRules), std::end(kRules), info.rule) == std::end(kRules)) {
-      only.ignore.push_back(info.rule);
-    }
-  }
+  const LintConfig only = rule_harness::only_rules(kRules);
   constexpr std::string_view kInputs[] = {
       "@misc{k, title = {A \u00a0 B~\u00a0C \\~~~ \\\\~~ a}}",
       "@misc{k, title = {R&amp;amp;D &#233; &#123;x&#125; &#92; & 50% #1 \\\\& \\&#123;}}",

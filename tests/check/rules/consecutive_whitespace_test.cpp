@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
-constexpr std::string_view kMessage = "Consecutive whitespace";
-constexpr std::string_view kHelp = "Replace with a single space";
+constexpr const char* kMessage = "Consecutive whitespace";
+constexpr const char* kHelp = "Replace with a single space";
 
 // A run of blanks collapses to one space, a run of ties to one tie; a run
 // that crosses a line break is indentation and stays.
@@ -60,7 +60,8 @@ TEST(ConsecutiveWhitespace, Cases) {
        {{kMessage, kHelp, "  "}},
        "@misc{k, url = {http://h/a b}}"},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB04, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB04, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 TEST(CollapseWhitespace, Cases) {

@@ -4,10 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // BibTeX files may use only the 14 standard types, in any case.
 TEST(EntryType, BibtexFile) {
@@ -102,4 +105,4 @@ TEST(TitleEntryType, PhraseAtEveryOffset) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
 TEST(EponymDash, Cases) {
   const RuleCase cases[] = {
@@ -42,7 +42,8 @@ TEST(EponymDash, Cases) {
       {"digit after", "@misc{k, title = {Box-Cox2}}", {}},
       {"other field", "@misc{k, note = {Newton-Raphson}}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB23, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB23, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
-constexpr std::string_view kMessage = "`title` is wrapped in a redundant extra pair of braces";
-constexpr std::string_view kHelp = "Remove the outer braces (protect only the words that need it)";
+constexpr const char* kMessage = "`title` is wrapped in a redundant extra pair of braces";
+constexpr const char* kHelp = "Remove the outer braces (protect only the words that need it)";
 
 TEST(FullyBracedTitle, Cases) {
   const RuleCase cases[] = {
@@ -37,7 +37,8 @@ TEST(FullyBracedTitle, Cases) {
       {"two groups", "@misc{k, title = {{A} and {B}}}", {}},
       {"not braced", "@misc{k, title = {Deep Learning}}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB35, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB35, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 }  // namespace

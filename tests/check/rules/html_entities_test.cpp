@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "text/regex.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
 // References decode to their character; TeX's special characters come out
 // escaped in TeX fields and bare in verbatim fields.
@@ -58,7 +58,8 @@ TEST(HtmlEntities, Decoding) {
       {"no digits", "@misc{k, note = {&#; &#x;}}", {}},
       {"abbreviation name", "@misc{k, journal = R&amp;D}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB26, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB26, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 // A reference XML rejects, and one whose character would break the value's
@@ -115,7 +116,8 @@ TEST(HtmlEntities, ReplacementsThatWouldBreakTheValue) {
        "@misc{k, url = \"a&quot;b\"}",
        {{"`&quot;` is an undecoded XML/HTML entity", "Replace with `\"`", "&quot;", false}}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB26, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB26, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 // The hand-written matcher finds exactly what the documented pattern finds.

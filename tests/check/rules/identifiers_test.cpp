@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // A doi value is a full DOI or a shortDOI with "10/"; resolver URLs are
 // reduced to their DOI, a bare shortDOI gets the prefix.
@@ -22,7 +25,9 @@ TEST(DoiFormat, AcceptsDoisAndFixesWhatItCan) {
        .source = "@misc{a, doi = \"http://dx.doi.org/10.1234/X Y\"}",
        .findings = {{"Invalid DOI format", "Replace with `10.1234/X Y`",
                      "http://dx.doi.org/10.1234/X Y"}},
-       .fixed = "@misc{a, doi = \"10.1234/X Y\"}"},
+       .fixed = "@misc{a, doi = \"10.1234/X Y\"}",
+       // The space stays, and the next run reports the DOI as invalid.
+       .settles = false},
       {.name = "shortDOI without prefix",
        .source = "@misc{a, doi = {bcdf}}",
        .findings = {{"ShortDOI without prefix", "Prefix shortDOI with `10/`", "bcdf"}},
@@ -152,4 +157,4 @@ TEST(IsxnChecksum, ChecksEveryIssnAndWholeIsbns) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "check/rules/rules.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // Keys are compared exactly: a repeated key is BIB08, a different spelling of
 // it in case is BIB40, and neither rule reports the other's finding.
@@ -120,4 +123,4 @@ TEST(TitleKey, ReducesToAsciiLettersAndDigits) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

@@ -2,16 +2,18 @@
 
 #include <string>
 
-#include "check/rules/rule_fixture.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "check/rules/rules.hpp"
 #include "tables/venue_tables.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using fixture::expect_cases;
-using fixture::RuleCase;
-using fixture::run_rule;
+using rule_harness::expect_rule_cases;
+using rule_harness::Finding;
+using rule_harness::fixed_text;
+using rule_harness::RuleCase;
+using rule_harness::run_rule;
 
 LintConfig journals(NameStyle form) {
   LintConfig config;
@@ -25,64 +27,73 @@ TEST(JournalAbbreviation, BibTeXAbbreviated) {
   const std::vector<RuleCase> cases = {
       {"full name",
        "@a{k, journal = {Physical Review B}}",
-       {"Incorrect journal name | Replace with `Phys. Rev. B` | "
-        "@a{k, journal = {[Physical Review B]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Phys. Rev. B`",
+         .marked = "@a{k, journal = {[Physical Review B]}}"}},
        "@a{k, journal = {Phys. Rev. B}}"},
       {"journaltitle, other spelling",
        "@a{k, journaltitle = \"PHYSICAL REVIEW B\"}",
-       {"Incorrect journal name | Replace with `Phys. Rev. B` | "
-        "@a{k, journaltitle = \"[PHYSICAL REVIEW B]\"}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Phys. Rev. B`",
+         .marked = "@a{k, journaltitle = \"[PHYSICAL REVIEW B]\"}"}},
        "@a{k, journaltitle = \"Phys. Rev. B\"}"},
       {"accents written as TeX",
        "@a{k, journal = {Österreichische Wasser- und Abfallwirtschaft}}",
-       {"Incorrect journal name | Replace with `{\\\"O}sterr. Wasser- Abfallwirtsch.` | "
-        "@a{k, journal = {[Österreichische Wasser- und Abfallwirtschaft]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `{\\\"O}sterr. Wasser- Abfallwirtsch.`",
+         .marked = "@a{k, journal = {[Österreichische Wasser- und Abfallwirtschaft]}}"}},
        "@a{k, journal = {{\\\"O}sterr. Wasser- Abfallwirtsch.}}"},
       {"already abbreviated", "@a{k, journal = {Phys. Rev. B}}", {}},
       {"unknown journal", "@a{k, journal = {Journal of Imaginary Results}}", {}},
       {"abbreviation name", "@a{k, journal = prb}", {}},
   };
-  expect_cases(&journal_abbreviation, cases, Dialect::BibTeX, journals(NameStyle::Abbreviated));
+  expect_rule_cases(LintRule::BIB10, Dialect::BibTeX, cases,
+                    {.config = journals(NameStyle::Abbreviated)});
 }
 
 TEST(JournalAbbreviation, BibTeXFull) {
   const std::vector<RuleCase> cases = {
       {"abbreviation",
        "@a{k, journal = {Phys. Rev. B}}",
-       {"Incorrect journal name | Replace with `Physical Review B` | "
-        "@a{k, journal = {[Phys. Rev. B]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Physical Review B`",
+         .marked = "@a{k, journal = {[Phys. Rev. B]}}"}},
        "@a{k, journal = {Physical Review B}}"},
       {"ampersand suggested escaped",
        "@a{k, journal = {ACS Appl. Mater. Interfaces}}",
-       {"Incorrect journal name | Replace with `ACS Applied Materials \\& Interfaces` | "
-        "@a{k, journal = {[ACS Appl. Mater. Interfaces]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `ACS Applied Materials \\& Interfaces`",
+         .marked = "@a{k, journal = {[ACS Appl. Mater. Interfaces]}}"}},
        "@a{k, journal = {ACS Applied Materials \\& Interfaces}}"},
       {"unescaped ampersand",
        "@a{k, journal = {ACS Applied Materials & Interfaces}}",
-       {"Incorrect journal name | Replace with `ACS Applied Materials \\& Interfaces` | "
-        "@a{k, journal = {[ACS Applied Materials & Interfaces]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `ACS Applied Materials \\& Interfaces`",
+         .marked = "@a{k, journal = {[ACS Applied Materials & Interfaces]}}"}},
        "@a{k, journal = {ACS Applied Materials \\& Interfaces}}"},
       {"escaped ampersand is the expected text",
        "@a{k, journal = {ACS Applied Materials \\& Interfaces}}",
        {}},
       {"double quotes braced inside a quoted value",
        "@a{k, journal = \"Interf. Ser.\"}",
-       {"Incorrect journal name | Replace with `{\"}Interferences{\"} Series` | "
-        "@a{k, journal = \"[Interf. Ser.]\"}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `{\"}Interferences{\"} Series`",
+         .marked = "@a{k, journal = \"[Interf. Ser.]\"}"}},
        "@a{k, journal = \"{\"}Interferences{\"} Series\"}"},
       {"double quotes as they are inside braces",
        "@a{k, journal = {Interf. Ser.}}",
-       {"Incorrect journal name | Replace with `\"Interferences\" Series` | "
-        "@a{k, journal = {[Interf. Ser.]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `\"Interferences\" Series`",
+         .marked = "@a{k, journal = {[Interf. Ser.]}}"}},
        "@a{k, journal = {\"Interferences\" Series}}"},
       {"en dash written as TeX",
        "@a{k, journal = {Fiz. Tverd. Tela (Leningrad) [Sov. Phys. Solid State]}}",
-       {"Incorrect journal name | Replace with `Fizika Tverdogo Tela (Leningrad) [Soviet "
-        "Physics--Solid State]` | "
-        "@a{k, journal = {[Fiz. Tverd. Tela (Leningrad) [Sov. Phys. Solid State]]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Fizika Tverdogo Tela (Leningrad) [Soviet Physics--Solid State]`",
+         .marked = "@a{k, journal = {[Fiz. Tverd. Tela (Leningrad) [Sov. Phys. Solid State]]}}"}},
        "@a{k, journal = {Fizika Tverdogo Tela (Leningrad) [Soviet Physics--Solid State]}}"},
   };
-  expect_cases(&journal_abbreviation, cases, Dialect::BibTeX, journals(NameStyle::Full));
+  expect_rule_cases(LintRule::BIB10, Dialect::BibTeX, cases, {.config = journals(NameStyle::Full)});
 }
 
 // A BibLaTeX file holds the full name in journaltitle and the abbreviation in
@@ -91,20 +102,24 @@ TEST(JournalAbbreviation, BibLaTeX) {
   const std::vector<RuleCase> cases = {
       {"abbreviation as title, no shortjournal",
        "@a{k, journaltitle = {Phys. Rev. B}, year = 2020}",
-       {"Incorrect journal name | Replace with `Physical Review B` | "
-        "@a{k, journaltitle = {[Phys. Rev. B]}, year = 2020}",
-        "Missing journal field | Add `shortjournal = {Phys. Rev. B}` | "
-        "@a{k, journaltitle = {Phys. Rev. B}, year = 2020[]}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Physical Review B`",
+         .marked = "@a{k, journaltitle = {[Phys. Rev. B]}, year = 2020}"},
+        {.message = "Missing journal field",
+         .help = "Add `shortjournal = {Phys. Rev. B}`",
+         .marked = "@a{k, journaltitle = {Phys. Rev. B}, year = 2020[]}"}},
        "@a{k, journaltitle = {Physical Review B}, year = 2020, shortjournal = {Phys. Rev. B}}"},
       {"only shortjournal",
        "@a{k, shortjournal = {Phys. Rev. B},}",
-       {"Missing journal field | Add `journaltitle = {Physical Review B}` | "
-        "@a{k, shortjournal = {Phys. Rev. B}[],}"},
+       {{.message = "Missing journal field",
+         .help = "Add `journaltitle = {Physical Review B}`",
+         .marked = "@a{k, shortjournal = {Phys. Rev. B}[],}"}},
        "@a{k, shortjournal = {Phys. Rev. B}, journaltitle = {Physical Review B},}"},
       {"journal field read as the title, shortjournal wrong",
        "@a{k, journal = {Physical Review B}, shortjournal = {PRB}}",
-       {"Incorrect journal name | Replace with `Phys. Rev. B` | "
-        "@a{k, journal = {Physical Review B}, shortjournal = {[PRB]}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Phys. Rev. B`",
+         .marked = "@a{k, journal = {Physical Review B}, shortjournal = {[PRB]}}"}},
        "@a{k, journal = {Physical Review B}, shortjournal = {Phys. Rev. B}}"},
       {"accents stay, look-alikes and ampersands do not",
        "@a{k, journaltitle = {Annali dell'Istituto Sperimentale per la Selvicoltura}, "
@@ -113,17 +128,19 @@ TEST(JournalAbbreviation, BibLaTeX) {
       {"curly apostrophe replaced",
        "@a{k, journaltitle = {Annali dell’Istituto Sperimentale per la Selvicoltura}, "
        "shortjournal = {Ann. Ist. Sper. Selvic.}}",
-       {"Incorrect journal name | Replace with `Annali dell'Istituto Sperimentale per la "
-        "Selvicoltura` | @a{k, journaltitle = {[Annali dell’Istituto Sperimentale per la "
-        "Selvicoltura]}, shortjournal = {Ann. Ist. Sper. Selvic.}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `Annali dell'Istituto Sperimentale per la Selvicoltura`",
+         .marked = "@a{k, journaltitle = {[Annali dell’Istituto Sperimentale per la "
+                   "Selvicoltura]}, shortjournal = {Ann. Ist. Sper. Selvic.}}"}},
        "@a{k, journaltitle = {Annali dell'Istituto Sperimentale per la Selvicoltura}, "
        "shortjournal = {Ann. Ist. Sper. Selvic.}}"},
       {"ampersand escaped",
        "@a{k, journaltitle = {ACS Applied Materials & Interfaces}, shortjournal = {ACS Appl. "
        "Mater. Interfaces}}",
-       {"Incorrect journal name | Replace with `ACS Applied Materials \\& Interfaces` | "
-        "@a{k, journaltitle = {[ACS Applied Materials & Interfaces]}, shortjournal = {ACS Appl. "
-        "Mater. Interfaces}}"},
+       {{.message = "Incorrect journal name",
+         .help = "Replace with `ACS Applied Materials \\& Interfaces`",
+         .marked = "@a{k, journaltitle = {[ACS Applied Materials & Interfaces]}, shortjournal = "
+                   "{ACS Appl. Mater. Interfaces}}"}},
        "@a{k, journaltitle = {ACS Applied Materials \\& Interfaces}, shortjournal = {ACS Appl. "
        "Mater. Interfaces}}"},
       {"unreadable journaltitle is not missing",
@@ -134,7 +151,7 @@ TEST(JournalAbbreviation, BibLaTeX) {
        {}},
       {"unknown journal", "@a{k, journaltitle = {Journal of Imaginary Results}}", {}},
   };
-  expect_cases(&journal_abbreviation, cases, Dialect::BibLaTeX);
+  expect_rule_cases(LintRule::BIB10, Dialect::BibLaTeX, cases);
 }
 
 // Writing the suggested text and checking again finds nothing, for every
@@ -144,9 +161,9 @@ TEST(JournalAbbreviation, SuggestionsSettleForEveryJournal) {
   std::size_t unsettled = 0;
   std::string first;
   const auto check = [&](const std::string& source, Dialect dialect, const LintConfig& config) {
-    const auto found = run_rule(&journal_abbreviation, source, dialect, config);
-    const std::string fixed = fixture::fixed_text(source, found);
-    if (run_rule(&journal_abbreviation, fixed, dialect, config).empty()) return;
+    const DiagnosticList found = run_rule(LintRule::BIB10, source, dialect, config);
+    const std::string fixed = fixed_text(source, found);
+    if (run_rule(LintRule::BIB10, fixed, dialect, config).empty()) return;
     if (unsettled++ == 0) first = source;
   };
   for (std::size_t i = 0; i < journal_count(); ++i) {
@@ -167,11 +184,11 @@ TEST(JournalAbbreviation, SuggestionsSettleForEveryJournal) {
 // and every other occurrence is reported, without a fix.
 TEST(JournalNameConsistency, ReportsMinoritySpellings) {
   const auto differs = [](const char* text, const char* chosen, const char* marked) {
-    return std::string("Journal name `") + text + "` differs only in case/punctuation from `" +
-           chosen +
-           "`, used elsewhere in this file | Use the same spelling consistently across "
-           "the file | " +
-           marked;
+    return Finding{.message = std::string("Journal name `") + text +
+                              "` differs only in case/punctuation from `" + chosen +
+                              "`, used elsewhere in this file",
+                   .help = "Use the same spelling consistently across the file",
+                   .marked = marked};
   };
   const std::vector<RuleCase> cases = {
       {"majority wins",
@@ -202,7 +219,7 @@ TEST(JournalNameConsistency, ReportsMinoritySpellings) {
        "{..}}",
        {}},
   };
-  expect_cases(&journal_name_consistency, cases, Dialect::BibTeX);
+  expect_rule_cases(LintRule::BIB39, Dialect::BibTeX, cases);
 }
 
 }  // namespace

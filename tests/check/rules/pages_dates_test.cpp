@@ -4,11 +4,14 @@
 #include <string_view>
 #include <utility>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "check/rules/rules.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // The separator of a digits-separator-digits range is replaced by the
 // configured one; anything else is not a range.
@@ -37,7 +40,7 @@ TEST(PageRangeSeparator, UsesTheConfiguredSeparator) {
        .findings = {{"Incorrect page range separator", "Replace with `-`", "--"}},
        .fixed = "@misc{a, pages = {12-15}}\n@misc{b, pages = {3-4}}"},
   };
-  expect_rule_cases(LintRule::BIB14, Dialect::BibTeX, configured, hyphen);
+  expect_rule_cases(LintRule::BIB14, Dialect::BibTeX, configured, {.config = hyphen});
 }
 
 // Digits, one run without digits, digits: the whole text, or no range.
@@ -210,4 +213,4 @@ TEST(CurrentYear, CountsMeanGregorianYears) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

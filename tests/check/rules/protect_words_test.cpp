@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "check/main.hpp"
+#include "check/rules/rule_harness.hpp"
 #include "check/rules/rules.hpp"
-#include "rule_cases.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
 std::vector<std::string> span_texts(std::string_view text) {
   std::vector<std::string> out;
@@ -128,7 +127,8 @@ TEST(ProtectWords, Cases) {
       {"text of a single-node group is not searched", "@misc{k, title = {a {an iPhone} b}}", {}},
       {"several pieces", "@misc{k, title = {An iPhone} # x}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB15, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB15, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 // Titles that no parse can produce, or that stretch the brace tree, are read
@@ -149,16 +149,11 @@ TEST(ProtectWords, UnusualTitles) {
   std::string deep = "@misc{k, title = {x ";
   for (int i = 0; i < 100000; ++i) deep += "a{";
   deep += "b" + std::string(100000, '}') + "}}";
-  LintConfig only;
-  for (const LintRuleInfo& info : kLintRules) {
-    if (info.rule != LintRule::BIB15) only.ignore.push_back(info.rule);
-  }
-  auto diagnostics = run_checks(deep, Dialect::BibTeX, only);
-  ASSERT_TRUE(diagnostics.has_value());
+  const DiagnosticList diagnostics = rule_harness::run_rule(LintRule::BIB15, deep, Dialect::BibTeX);
   // Each group but the innermost holds "a" and a group; the innermost holds
   // just "b", with an "a" right before it.
-  ASSERT_EQ(diagnostics->size(), 1U);
-  EXPECT_EQ((*diagnostics)[0].message, "Braces should include preceding characters");
+  ASSERT_EQ(diagnostics.size(), 1U);
+  EXPECT_EQ(diagnostics[0].message, "Braces should include preceding characters");
 }
 
 }  // namespace

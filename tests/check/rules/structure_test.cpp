@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "check/rules/rule_test_support.hpp"
+#include "check/rules/rule_harness.hpp"
 
-namespace citeforge::check::testing {
+namespace citeforge::check {
 namespace {
+
+using rule_harness::expect_rule_cases;
+using rule_harness::RuleCase;
 
 // Every repetition of a field name (ignoring case) is reported, not the first.
 TEST(DuplicateField, ReportsEachRepetition) {
@@ -113,4 +116,4 @@ TEST(RequiredFields, PerTypeAndDialect) {
 }
 
 }  // namespace
-}  // namespace citeforge::check::testing
+}  // namespace citeforge::check

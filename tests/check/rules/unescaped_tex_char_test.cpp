@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
 // "&", "%" and "#" in the text of a TeX field need a backslash; an odd number
 // of backslashes before one escapes it, and an "&" that starts a character
@@ -43,7 +43,8 @@ TEST(UnescapedTexChar, Cases) {
       {"concatenation syntax", "@misc{k, title = \"Part \" # subtitle}", {}},
       {"entity only", "@misc{k, title = {R&amp;D}}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB24, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB24, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "rule_cases.hpp"
+#include "check/rules/rule_harness.hpp"
 
 namespace citeforge::check {
 namespace {
 
-using rule_cases::RuleCase;
+using rule_harness::RuleCase;
 
 // BibTeX: every character outside ASCII, one grapheme cluster at a time,
 // with its TeX spelling as the fix where it has one.
@@ -48,7 +48,8 @@ TEST(UnicodeIssues, BibTeX) {
       {"ascii only", "@misc{k, title = {Caf{\\'e} \r\n x}}", {}},
       {"abbreviation names are syntax", "@misc{k, journal = café}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB17, Dialect::BibTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB17, Dialect::BibTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 // BibLaTeX: decomposed characters, then look-alikes, then TeX escapes, each
@@ -112,7 +113,8 @@ TEST(UnicodeIssues, BibLaTeX) {
       // character.
       {"accent over a command", "@misc{k, title = {\\'{\\o}}}", {}},
   };
-  rule_cases::expect_rule_cases(LintRule::BIB17, Dialect::BibLaTeX, cases);
+  rule_harness::expect_rule_cases(LintRule::BIB17, Dialect::BibLaTeX, cases,
+                                  {.fix_replaces_span = true});
 }
 
 }  // namespace
