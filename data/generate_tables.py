@@ -38,6 +38,7 @@ STOP_WORDS = frozenset(
     "an and at aus by da de degli dei del dell della delle dem der des di die du en et "
     "for from fur in la le les of on or the to und von with zum zur".split())
 assert len(STOP_WORDS) == 38
+LEADING_CONJUNCTIONS = frozenset(["and", "et", "or", "und"])
 
 KEY_CHARS = frozenset("abcdefghijklmnopqrstuvwxyz0123456789")
 
@@ -51,10 +52,14 @@ def venue_key(text: str) -> str:
         else:
             word.append(ch)
     words.append("".join(word))
-    key = []
+    key, seen_word = [], False
     for w in words:
         reduced = "".join(c for c in unicodedata.normalize("NFD", w.lower()) if c in KEY_CHARS)
-        if reduced and reduced not in STOP_WORDS:
+        # A conjunction only joins words; leading a name it is a word of its
+        # own ("ET Journal" is not "Journal").
+        leading_conjunction = not seen_word and reduced in LEADING_CONJUNCTIONS
+        seen_word = seen_word or bool(reduced)
+        if reduced and (reduced not in STOP_WORDS or leading_conjunction):
             key.append(reduced)
     return "".join(key)
 

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "text/edit.hpp"
 
 namespace citeforge::testing {
 
@@ -33,7 +36,8 @@ std::vector<std::string> TempDir::file_names() const {
   return names;
 }
 
-CurrentDir::CurrentDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+CurrentDir::CurrentDir(const std::filesystem::path& dir)
+    : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(dir);
 }
 
@@ -47,7 +51,8 @@ std::string drain(int fd) {
   std::string data;
   char buffer[65536];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    data.append(buffer, static_cast<std::size_t>(n));
   return data;
 }
 }  // namespace
@@ -65,7 +70,8 @@ RunResult run_citeforge(const std::vector<std::string>& args, const std::filesys
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
     std::vector<char*> argv;
     std::string binary = CITEFORGE_BINARY;
@@ -109,6 +115,38 @@ std::vector<std::filesystem::path> corpus_files() {
   std::sort(files.begin(), files.end());
   return files;
 }
+
+namespace {
+// What the faults in force replace; the calls are plain function pointers.
+int g_write_errno = 0;
+bool g_unnamed_files = true;
+TempFileCalls g_real_calls{};
+
+int faulty_open(const char* path, int flags, mode_t mode) {
+  if (!g_unnamed_files && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return g_real_calls.open(path, flags, mode);
+}
+
+ssize_t faulty_write(int fd, const void* bytes, std::size_t size) {
+  if (g_write_errno != 0) {
+    errno = g_write_errno;
+    return -1;
+  }
+  return g_real_calls.write(fd, bytes, size);
+}
+}  // namespace
+
+TempFileFaults::TempFileFaults(int write_errno, bool unnamed_files) {
+  g_real_calls = temp_file_calls();
+  g_write_errno = write_errno;
+  g_unnamed_files = unnamed_files;
+  temp_file_calls() = {faulty_open, faulty_write};
+}
+
+TempFileFaults::~TempFileFaults() { temp_file_calls() = g_real_calls; }
 
 }  // namespace citeforge::testing
 

@@ -51,6 +51,18 @@ struct RunResult {
 // Files of the shared corpus of real bibliographies (*.bib), sorted.
 [[nodiscard]] std::vector<std::filesystem::path> corpus_files();
 
+// Faults in the system calls behind temporary files (`temp_file_calls`) for
+// the lifetime of the object: with `write_errno` other than 0 every write
+// fails with it (ENOSPC: a full disk); with `unnamed_files` false the file
+// system refuses O_TMPFILE, as many do, and temporary files are named.
+class TempFileFaults {
+ public:
+  TempFileFaults(int write_errno, bool unnamed_files);
+  ~TempFileFaults();
+  TempFileFaults(const TempFileFaults&) = delete;
+  TempFileFaults& operator=(const TempFileFaults&) = delete;
+};
+
 }  // namespace citeforge::testing
 
 namespace citeforge {

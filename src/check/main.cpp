@@ -353,7 +353,7 @@ Result<void> write_fixes(const std::filesystem::path& path, std::string_view sou
   stream.apply(order);
   // On failure the temporary file is discarded and the input stays as it was.
   if (auto applied = stream.finish(); !applied) {
-    return fail(std::string(edit_error_message(applied.error())));
+    return std::unexpected(edit_error_into(applied.error(), *temp));
   }
   return temp->commit(path);
 }
@@ -383,7 +383,7 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   run_rules(*text, *raw, dialect, config->lint, fixes);
   // On failure the temporary file is discarded and the input stays as it was.
   if (auto applied = fixes.finish(); !applied) {
-    return fail(std::string(edit_error_message(applied.error())));
+    return std::unexpected(edit_error_into(applied.error(), *temp));
   }
   if (auto committed = temp->commit(input); !committed) {
     return std::unexpected(std::move(committed.error()));

@@ -15,6 +15,8 @@
 #include "base/page_memory.hpp"
 #include "base/parallel.hpp"
 #include "base/utils.hpp"
+#include "base/warning.hpp"
+#include "text/unicode.hpp"
 
 namespace citeforge {
 
@@ -250,11 +252,29 @@ Result<CFConfig> file_config(const ConfigLayers& base, std::string_view text) {
 }
 
 GenericEntry generic_from_raw(const RawEntry& entry) {
+  BibReadState state;
+  return generic_from_raw(entry, state);
+}
+
+GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state) {
   GenericEntry generic;
   generic.key = std::string(entry.key);
-  generic.entry_type = entry_type_from_bibtex(entry.kind);
+  std::string type_name = to_lower_full(entry.kind);
+  generic.entry_type = entry_type_in_dialect(type_name, state.dialect);
+  if (!generic.entry_type) {
+    if (std::ranges::find(state.reported_types, type_name) == state.reported_types.end()) {
+      emit_warning(fmt::format("Don't know BibTeX type \"{}\"\n", type_name));
+      state.reported_types.push_back(type_name);
+    }
+    // A name the other dialect knows (online in a BibTeX file) is written as
+    // misc, as before; only a name foreign to both survives as it is.
+    const Dialect other = state.dialect == Dialect::BibTeX ? Dialect::BibLaTeX : Dialect::BibTeX;
+    if (!entry_type_in_dialect(type_name, other)) generic.type_name = std::move(type_name);
+  } else if (type_name != bib_type_name(*generic.entry_type, state.dialect)) {
+    generic.type_name = std::move(type_name);
+  }
   for (const RawField& field : entry.fields) {
-    add_bibtex_field(generic, field.name, value_text(field.pieces()));
+    add_bibtex_field(generic, field.name, value_text(field.pieces()), state.dialect);
   }
   return generic;
 }

@@ -18,8 +18,6 @@
 
 namespace citeforge {
 
-enum class Dialect : std::uint8_t { BibTeX, BibLaTeX };
-
 // The whole file as UTF-8 text; errors carry the system's description (for
 // example "No such file or directory"), or "stream did not contain valid
 // UTF-8". Files larger than 4 GiB, which the parser cannot address, are refused.
@@ -47,8 +45,23 @@ enum class Dialect : std::uint8_t { BibTeX, BibLaTeX };
 // any ASCII case. An empty value therefore skips.
 [[nodiscard]] bool is_skipped(const RawEntry& entry);
 
-// The entry model of a raw entry (abbreviations kept as their names).
+// What reading the entries of one file into the entry model needs to
+// remember: the file's dialect, and the unknown type names already reported,
+// so that a bibliography of 200 entries of one unknown type warns once.
+struct BibReadState {
+  Dialect dialect = Dialect::BibTeX;
+  std::vector<std::string> reported_types;
+};
+
+// The entry model of a raw entry (abbreviations kept as their names), read as
+// BibTeX; an unknown type name is reported every time.
 [[nodiscard]] GenericEntry generic_from_raw(const RawEntry& entry);
+// The same, read in `state.dialect`: its type names (BibLaTeX's own included
+// in a BibLaTeX file) and its name forms. The type name is kept in `type_name`
+// where the model's type does not say it; a name that neither dialect knows
+// is kept and, like a name unknown to this dialect, reported with "Don't know
+// BibTeX type \"{name}\"\n" the first time it occurs in this state.
+[[nodiscard]] GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state);
 
 // Brace structure of a value: text runs and braced groups with byte offsets.
 struct BraceNode {

@@ -125,8 +125,8 @@ std::string write_biblatex(const GenericEntry& entry, const FormatConfig& config
       add("date", *year);
     }
   }
-  return layout_entry(biblatex_type_name(entry.entry_type.value_or(EntryType::Misc)),
-                      entry_write_key(entry), std::move(out), config);
+  return layout_entry(bib_type_name(entry, Dialect::BibLaTeX), entry_write_key(entry),
+                      std::move(out), config);
 }
 
 }  // namespace citeforge

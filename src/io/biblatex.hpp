@@ -13,8 +13,8 @@
 namespace citeforge {
 
 // The entry text from "@" to the closing "}" (no newline after), laid out by
-// `layout_entry` with `config`; type name and key as for BibTeX
-// (`entry_write_key`).
+// `layout_entry` with `config`; the type name is `bib_type_name` for BibLaTeX,
+// the key as for BibTeX (`entry_write_key`).
 //
 // Dates: a date field of the entry gives date = {year[-month[-day]]} at its
 // position (numeric month and day zero-padded to two digits, other months as

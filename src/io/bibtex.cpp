@@ -117,7 +117,7 @@ std::string join_person_names(const std::vector<PersonName>& names) {
   std::string out;
   for (const PersonName& name : names) {
     if (!out.empty()) out += " and ";
-    out += format_person_name(name);
+    out += format_bib_person_name(name);
   }
   return out;
 }
@@ -210,8 +210,8 @@ std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config) 
         internal_error("every field kind has a BibTeX name");
     }
   }
-  return layout_entry(bibtex_type_name(entry.entry_type.value_or(EntryType::Misc)),
-                      entry_write_key(entry), std::move(out), config);
+  return layout_entry(bib_type_name(entry, Dialect::BibTeX), entry_write_key(entry), std::move(out),
+                      config);
 }
 
 }  // namespace citeforge

@@ -16,8 +16,9 @@ namespace citeforge {
 
 // The entry text from "@" to the closing "}" (no newline after), laid out by
 // `layout_entry` with `config`. Values, person names included, are converted
-// from Unicode to TeX. The entry's type name is the BibTeX one (misc when the
-// type is unknown); its key is the entry's or, when absent, `entry_write_key`.
+// from Unicode to TeX. The entry's type name is `bib_type_name` for BibTeX
+// (misc when the type is unknown and no name was kept); its key is the
+// entry's or, when absent, `entry_write_key`.
 //
 // Dates: when a date field of the entry yields a year, that date is the
 // entry's one date: it gives year and, for a plausible month, month, and any
@@ -41,7 +42,8 @@ namespace citeforge {
 // replaced by "_".
 [[nodiscard]] std::string entry_write_key(const GenericEntry& entry);
 
-// The authors or editors in text form joined by " and ".
+// The authors or editors as .bib writes them (`format_bib_person_name`:
+// "King, Jr., Martin Luther") joined by " and ".
 [[nodiscard]] std::string join_person_names(const std::vector<PersonName>& names);
 
 // Both writers put the author and the editor list once, from the parsed

@@ -87,8 +87,9 @@ Result<int> run_convert_command(const std::filesystem::path& input,
     case FileFormat::Bib: {
       auto raw = parse_raw(*text);
       if (!raw) return std::unexpected(std::move(raw.error()));
+      BibReadState state{dialect_of_path(input), {}};
       for (const RawEntry& raw_entry : raw->entries) {
-        if (auto added = renderer.add(generic_from_raw(raw_entry)); !added) {
+        if (auto added = renderer.add(generic_from_raw(raw_entry, state)); !added) {
           return std::unexpected(std::move(added.error()));
         }
       }

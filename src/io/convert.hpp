@@ -54,7 +54,7 @@ class ConvertRenderer {
 // directory, created before the input is parsed, which replaces OUTPUT only
 // once the whole text is written; on any error OUTPUT is left as it was and
 // the temporary file removed. Returns 0; nothing is printed on success. Reader warnings go
-// through `emit_warning`.
+// through `emit_warning`. A bib input is read in the dialect its name gives.
 [[nodiscard]] Result<int> run_convert_command(const std::filesystem::path& input,
                                               const std::filesystem::path& output,
                                               const ConfigLayers& base, CommandIo io);

@@ -151,6 +151,100 @@ PersonName fallback_person_name(std::string_view text) {
   return {std::string(text), std::nullopt, std::nullopt};
 }
 
+// A part of a comma-separated name that is a generational suffix: BibTeX's
+// "von Last, Jr, First" puts one in the middle. "II" counts here, where no
+// other reading is likely; in natural order it stays with the family name.
+bool is_suffix_part(std::string_view part) { return part == "II" || generational_suffix(part); }
+
+// Type names of each dialect and the kinds they read as. Names the model has
+// no kind for read as Misc, and the entry keeps the name (`type_name`).
+constexpr std::pair<std::string_view, EntryType> kBibtexTypes[] = {
+    {"article", EntryType::Article},
+    {"book", EntryType::Book},
+    {"booklet", EntryType::Misc},
+    {"manual", EntryType::Misc},
+    {"mastersthesis", EntryType::MastersThesis},
+    {"phdthesis", EntryType::PhdThesis},
+    {"proceedings", EntryType::Proceedings},
+    {"inbook", EntryType::InBook},
+    {"inproceedings", EntryType::InProceedings},
+    {"conference", EntryType::InProceedings},
+    {"incollection", EntryType::InCollection},
+    {"techreport", EntryType::TechReport},
+    {"misc", EntryType::Misc},
+    {"unpublished", EntryType::Unpublished},
+};
+// BibLaTeX's regular types, its aliases and the types its standard styles
+// treat as misc. Multi-volume and supplementary works read as their kind.
+constexpr std::pair<std::string_view, EntryType> kBiblatexTypes[] = {
+    {"article", EntryType::Article},
+    {"book", EntryType::Book},
+    {"mvbook", EntryType::Book},
+    {"inbook", EntryType::InBook},
+    {"bookinbook", EntryType::InBook},
+    {"suppbook", EntryType::InBook},
+    {"booklet", EntryType::Misc},
+    {"collection", EntryType::Book},
+    {"mvcollection", EntryType::Book},
+    {"incollection", EntryType::InCollection},
+    {"suppcollection", EntryType::InCollection},
+    {"dataset", EntryType::Dataset},
+    {"manual", EntryType::Misc},
+    {"misc", EntryType::Misc},
+    {"online", EntryType::Online},
+    {"electronic", EntryType::Online},
+    {"www", EntryType::Online},
+    {"patent", EntryType::Misc},
+    {"periodical", EntryType::Misc},
+    {"suppperiodical", EntryType::Article},
+    {"proceedings", EntryType::Proceedings},
+    {"mvproceedings", EntryType::Proceedings},
+    {"inproceedings", EntryType::InProceedings},
+    {"conference", EntryType::InProceedings},
+    {"reference", EntryType::Book},
+    {"mvreference", EntryType::Book},
+    {"inreference", EntryType::InCollection},
+    {"report", EntryType::TechReport},
+    {"techreport", EntryType::TechReport},
+    {"set", EntryType::Misc},
+    {"software", EntryType::Misc},
+    {"thesis", EntryType::Thesis},
+    {"mastersthesis", EntryType::MastersThesis},
+    {"phdthesis", EntryType::PhdThesis},
+    {"unpublished", EntryType::Unpublished},
+    {"xdata", EntryType::Misc},
+    {"artwork", EntryType::Misc},
+    {"audio", EntryType::Misc},
+    {"bibnote", EntryType::Misc},
+    {"commentary", EntryType::Misc},
+    {"image", EntryType::Misc},
+    {"jurisdiction", EntryType::Misc},
+    {"legislation", EntryType::Misc},
+    {"legal", EntryType::Misc},
+    {"letter", EntryType::Misc},
+    {"movie", EntryType::Misc},
+    {"music", EntryType::Misc},
+    {"performance", EntryType::Misc},
+    {"review", EntryType::Misc},
+    {"standard", EntryType::Misc},
+    {"video", EntryType::Misc},
+    {"customa", EntryType::Misc},
+    {"customb", EntryType::Misc},
+    {"customc", EntryType::Misc},
+    {"customd", EntryType::Misc},
+    {"custome", EntryType::Misc},
+    {"customf", EntryType::Misc},
+};
+
+// A key of the extended name format: ASCII letters, digits and "-".
+bool is_name_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '-') return false;
+  }
+  return true;
+}
+
 std::string join_parts(const std::vector<std::string_view>& parts, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < parts.size(); ++i) {
@@ -165,6 +259,9 @@ std::string join_parts(const std::vector<std::string_view>& parts, std::size_t f
 std::string_view bibtex_type_name(EntryType type) { return names_of(type).bibtex; }
 std::string_view biblatex_type_name(EntryType type) { return names_of(type).biblatex; }
 std::string_view csl_type_name(EntryType type) { return names_of(type).csl; }
+std::string_view bib_type_name(EntryType type, Dialect dialect) {
+  return dialect == Dialect::BibLaTeX ? biblatex_type_name(type) : bibtex_type_name(type);
+}
 
 std::optional<std::string_view> GenericEntry::field(const FieldKey& wanted) const {
   for (const auto& [field_key, text] : fields) {
@@ -179,12 +276,20 @@ std::optional<std::string_view> GenericEntry::year() const {
   return std::nullopt;
 }
 
-std::vector<PersonName> parse_name_list(std::string_view text) {
-  static const Regex kSeparator(R"(\s+and\s+)");
+std::vector<PersonName> parse_name_list(std::string_view text, Dialect dialect) {
+  // BibTeX separates names by "and" in any letter case.
+  static const Regex kSeparator(R"((?i)\s+and\s+)");
   std::vector<PersonName> names;
   const auto add_piece = [&](std::string_view piece) {
     const std::string converted = tex_to_unicode(piece);
     if (trim_unicode(converted).empty()) return;
+    if (dialect == Dialect::BibLaTeX) {
+      if (auto extended = parse_extended_name(converted)) {
+        // Options for the whole list ("useprefix=false") name nobody.
+        if (!extended->family.empty() || extended->given) names.push_back(std::move(*extended));
+        return;
+      }
+    }
     names.push_back(parse_person_name(converted));
   };
 
@@ -217,6 +322,13 @@ PersonName parse_person_name(std::string_view text) {
   text = trim_unicode(text);
   const std::vector<std::string_view> parts = split_top_level_commas(text);
   if (parts.size() == 2) return {std::string(parts[0]), std::string(parts[1]), std::nullopt};
+  // BibTeX's own three-part form, "King, Jr., Martin Luther"; "Doe, John, Jr."
+  // is read the other way round below.
+  if (parts.size() == 3 && is_suffix_part(parts[1]) && !is_suffix_part(parts[2])) {
+    PersonName name{std::string(parts[0]), std::nullopt, std::string(parts[1])};
+    if (!parts[2].empty()) name.given = std::string(parts[2]);
+    return name;
+  }
   if (parts.size() >= 3) {
     return {std::string(parts[0]), std::string(parts[1]), join_parts(parts, 2)};
   }
@@ -233,6 +345,38 @@ PersonName parse_person_name(std::string_view text) {
   return fallback_person_name(text);
 }
 
+std::optional<PersonName> parse_extended_name(std::string_view text) {
+  if (text.find('=') == std::string_view::npos) return std::nullopt;
+  PersonName name;
+  std::string_view family;
+  std::string_view prefix;
+  for (std::string_view part : split_top_level_commas(trim_unicode(text))) {
+    if (part.empty()) continue;
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view key = trim_unicode(part.substr(0, equals));
+    if (!is_name_key(key)) return std::nullopt;
+    std::string_view value = trim_unicode(part.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = trim_unicode(value.substr(1, value.size() - 2));
+    }
+    if (value.empty()) continue;
+    if (equals_ignore_ascii_case(key, "family")) {
+      family = value;
+    } else if (equals_ignore_ascii_case(key, "given")) {
+      name.given = std::string(value);
+    } else if (equals_ignore_ascii_case(key, "prefix")) {
+      prefix = value;
+    } else if (equals_ignore_ascii_case(key, "suffix")) {
+      name.suffix = std::string(value);
+    }
+  }
+  name.family = std::string(prefix);
+  if (!prefix.empty() && !family.empty()) name.family += ' ';
+  name.family += family;
+  return name;
+}
+
 std::string format_person_name(const PersonName& name) {
   std::string out = name.family;
   if (name.given) {
@@ -242,6 +386,24 @@ std::string format_person_name(const PersonName& name) {
   if (name.suffix) {
     out += ", ";
     out += *name.suffix;
+  }
+  return out;
+}
+
+std::string format_bib_person_name(const PersonName& name) {
+  // Only an order that reads back the same: a suffix the reader takes from the
+  // middle, and a given name it does not ("Smith, John, PhD" keeps its order).
+  if (!name.suffix || !is_suffix_part(*name.suffix) ||
+      (name.given && is_suffix_part(*name.given))) {
+    return format_person_name(name);
+  }
+  std::string out = name.family;
+  out += ", ";
+  out += *name.suffix;
+  out += ',';
+  if (name.given) {
+    out += ' ';
+    out += *name.given;
   }
   return out;
 }
@@ -260,25 +422,28 @@ PartialDate parse_partial_date(std::string_view text) {
 }
 
 std::optional<EntryType> entry_type_from_bibtex(std::string_view name) {
-  static constexpr std::pair<std::string_view, EntryType> kTypes[] = {
-      {"article", EntryType::Article},
-      {"book", EntryType::Book},
-      {"mastersthesis", EntryType::MastersThesis},
-      {"phdthesis", EntryType::PhdThesis},
-      {"proceedings", EntryType::Proceedings},
-      {"inbook", EntryType::InBook},
-      {"inproceedings", EntryType::InProceedings},
-      {"incollection", EntryType::InCollection},
-      {"techreport", EntryType::TechReport},
-      {"misc", EntryType::Misc},
-      {"unpublished", EntryType::Unpublished},
-  };
   const std::string lowered = to_lower_full(name);
-  for (const auto& [type_name, type] : kTypes) {
-    if (type_name == lowered) return type;
-  }
+  if (const auto type = entry_type_in_dialect(lowered, Dialect::BibTeX)) return type;
   emit_warning(fmt::format("Don't know BibTeX type \"{}\"\n", lowered));
   return std::nullopt;
+}
+
+std::optional<EntryType> entry_type_in_dialect(std::string_view lowered, Dialect dialect) {
+  const auto find = [lowered](const auto& table) -> std::optional<EntryType> {
+    for (const auto& [type_name, type] : table) {
+      if (type_name == lowered) return type;
+    }
+    return std::nullopt;
+  };
+  return dialect == Dialect::BibLaTeX ? find(kBiblatexTypes) : find(kBibtexTypes);
+}
+
+std::string_view bib_type_name(const GenericEntry& entry, Dialect dialect) {
+  const std::optional<EntryType> type = entry.entry_type;
+  if (entry.type_name && (!type || entry_type_in_dialect(*entry.type_name, dialect) == type)) {
+    return *entry.type_name;
+  }
+  return type ? bib_type_name(*type, dialect) : "misc";
 }
 
 FieldKey field_key_from_bibtex(std::string_view name, std::optional<EntryType> type) {
@@ -294,14 +459,15 @@ FieldKey field_key_from_bibtex(std::string_view name, std::optional<EntryType> t
   return FieldKey::unknown(std::move(lowered));
 }
 
-void add_bibtex_field(GenericEntry& entry, std::string_view name, std::string value) {
+void add_bibtex_field(GenericEntry& entry, std::string_view name, std::string value,
+                      Dialect dialect) {
   FieldKey key = field_key_from_bibtex(name, entry.entry_type);
   switch (key.kind) {
     case FieldKind::Authors:
-      entry.authors = parse_name_list(value);
+      entry.authors = parse_name_list(value, dialect);
       break;
     case FieldKind::Editors:
-      entry.editors = parse_name_list(value);
+      entry.editors = parse_name_list(value, dialect);
       break;
     case FieldKind::DatePublished:
       entry.date = parse_partial_date(value);

@@ -23,10 +23,17 @@ constexpr std::size_t kLongestStopWord =
 
 constexpr bool is_key_char(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z'); }
 
+// A conjunction only joins words; leading a name it is a word of its own
+// ("ET Journal" is not "Journal", "ET J." not "J").
+bool is_conjunction(std::string_view word) {
+  return word == "and" || word == "et" || word == "or" || word == "und";
+}
+
 // Appends the reduced form of one word to `key`, unless it is empty or a stop
-// word. `ascii` tells whether the word is plain ASCII, where lower-casing and
-// decomposition are trivial.
-void append_word(std::string& key, std::string_view word, bool ascii) {
+// word other than a leading conjunction. `ascii` tells whether the word is
+// plain ASCII, where lower-casing and decomposition are trivial.
+// `seen_word` tells whether an earlier word reduced to anything.
+void append_word(std::string& key, std::string_view word, bool ascii, bool& seen_word) {
   const std::size_t start = key.size();
   if (ascii) {
     for (char c : word) {
@@ -38,7 +45,10 @@ void append_word(std::string& key, std::string_view word, bool ascii) {
       if (is_key_char(c)) key.push_back(c);
     }
   }
-  if (is_venue_stop_word(std::string_view(key).substr(start))) key.resize(start);
+  const std::string_view word_key = std::string_view(key).substr(start);
+  const bool leading = !seen_word;
+  if (!word_key.empty()) seen_word = true;
+  if (is_venue_stop_word(word_key) && !(leading && is_conjunction(word_key))) key.resize(start);
 }
 
 }  // namespace
@@ -53,6 +63,7 @@ std::string venue_key(std::string_view text) {
   key.reserve(text.size());
   std::size_t word_start = 0;
   bool ascii = true;
+  bool seen_word = false;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -66,7 +77,7 @@ std::string venue_key(std::string_view text) {
       space = is_unicode_space(d.cp);
     }
     if (space) {
-      append_word(key, text.substr(word_start, i - word_start), ascii);
+      append_word(key, text.substr(word_start, i - word_start), ascii, seen_word);
       word_start = i + length;
       ascii = true;
     } else if (byte >= 0x80) {
@@ -74,7 +85,7 @@ std::string venue_key(std::string_view text) {
     }
     i += length;
   }
-  append_word(key, text.substr(word_start), ascii);
+  append_word(key, text.substr(word_start), ascii, seen_word);
   return key;
 }
 

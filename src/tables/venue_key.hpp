@@ -12,7 +12,8 @@ namespace citeforge {
 // The venue key of `text`: split at white space (Unicode White_Space), each
 // word lower-cased (full Unicode lower-casing), decomposed (NFD) and reduced to
 // its ASCII letters and digits; reduced words that are empty or stop words are
-// dropped and the rest concatenated. "J. Am. Chem. Soc." -> "jamchemsoc",
+// dropped (but for a conjunction that leads the name: "ET J." -> "etj") and
+// the rest concatenated. "J. Am. Chem. Soc." -> "jamchemsoc",
 // "Österreichische" -> "osterreichische". May be empty. Words of plain ASCII
 // never reach ICU.
 [[nodiscard]] std::string venue_key(std::string_view text);

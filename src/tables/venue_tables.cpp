@@ -329,6 +329,9 @@ std::optional<JournalName> lookup_journal(std::string_view text) {
 }
 
 std::optional<JournalName> lookup_journal_key(std::string_view key) {
+  // One letter names no journal: "J" is the key of abbreviations such as
+  // "J. For." only because their other words are stop words.
+  if (key.size() < 2) return std::nullopt;
   const std::optional<std::uint16_t> index = find_key(table_data::kJournalKeys, key);
   if (!index) return std::nullopt;
   return journal_at(*index);

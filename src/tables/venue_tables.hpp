@@ -34,7 +34,8 @@ struct JournalName {
 
 // The journal whose full name, abbreviation or other known spelling (a former
 // name, a subtitled form, another abbreviation) has the venue key of `text`;
-// nothing for an unknown journal or an empty key. Where spellings of two
+// nothing for an unknown journal or a key of less than two characters (one
+// letter names no journal). Where spellings of two
 // journals share a key, the journal whose own full name gives that key wins,
 // then the one whose abbreviation does; so a full name always finds its own
 // journal.

@@ -83,20 +83,53 @@ std::string random_suffix() {
   return out;
 }
 
-// Creates a new file ".tmp<random>" in `dir`, retrying while the name exists.
-Result<std::pair<int, std::filesystem::path>> create_temp_file(const std::filesystem::path& dir) {
+int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+// An open temporary file in `dir`; `path` is empty while the file has no name.
+struct TempFile {
+  int fd = -1;
+  std::filesystem::path path;
+};
+
+// Where the running process sees its descriptor `fd`; linking that path gives
+// an unnamed file a name.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives a name to a fresh ".tmp<random>" in `dir`, retrying while the name
+// exists: `make` creates it, or fails with errno.
+template <class Make>
+Result<std::filesystem::path> claim_temp_name(const std::filesystem::path& dir, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = dir / (".tmp" + random_suffix());
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::pair{fd, std::move(candidate)};
+    if (make(candidate)) return candidate;
     if (errno != EEXIST) return std::unexpected(system_error(errno));
   }
   return fail("could not find an unused temporary file name");
 }
 
+// Creates a temporary file in `dir`: unnamed where the file system has
+// O_TMPFILE and the descriptor can later be linked through /proc, otherwise
+// named ".tmp<random>".
+Result<TempFile> create_temp_file(const std::filesystem::path& dir) {
+  const int unnamed = temp_file_calls().open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    if (::faccessat(AT_FDCWD, descriptor_path(unnamed).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+      return TempFile{unnamed, {}};
+    }
+    ::close(unnamed);
+  }
+  int fd = -1;
+  auto named = claim_temp_name(dir, [&fd](const std::filesystem::path& candidate) {
+    fd = temp_file_calls().open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  if (!named) return std::unexpected(std::move(named.error()));
+  return TempFile{fd, std::move(*named)};
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = temp_file_calls().write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -113,37 +146,57 @@ void copy_permissions(int fd, const std::filesystem::path& target) {
   if (::stat(target.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
 }
 
-// Flushes, closes and renames the temporary file over `target`; removes it on
-// any failure. `fd` is closed in every case.
-Result<void> finish_temp_file(int fd, const std::filesystem::path& temp,
+// Flushes the temporary file in `dir`, names it if it has no name yet, closes
+// it and renames it over `target`; removes it on any failure. `temp.fd` is
+// closed in every case.
+Result<void> finish_temp_file(TempFile temp, const std::filesystem::path& dir,
                               const std::filesystem::path& target) {
-  copy_permissions(fd, target);
+  copy_permissions(temp.fd, target);
+  Error error;
   int err = 0;
-  if (::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (::fsync(temp.fd) != 0) err = errno;
+  if (err == 0 && temp.path.empty()) {
+    // rename cannot move a file without a name, and linkat cannot replace
+    // the target; the name lives only until the rename below.
+    const std::string source = descriptor_path(temp.fd);
+    auto named = claim_temp_name(dir, [&source](const std::filesystem::path& candidate) {
+      return ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+             0;
+    });
+    if (named) {
+      temp.path = std::move(*named);
+    } else {
+      error = std::move(named.error());
+      err = -1;
+    }
+  }
+  if (::close(temp.fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.path.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
-    ::unlink(temp.c_str());
-    return std::unexpected(system_error(err));
+    if (!temp.path.empty()) ::unlink(temp.path.c_str());
+    return std::unexpected(err > 0 ? system_error(err) : std::move(error));
   }
   return {};
+}
+
+std::filesystem::path directory_of(const std::filesystem::path& path) {
+  std::filesystem::path dir = path.parent_path();
+  return dir.empty() ? std::filesystem::path(".") : dir;
 }
 
 }  // namespace
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
+  const std::filesystem::path dir = directory_of(path);
   auto temp = create_temp_file(dir);
   if (!temp) return std::unexpected(temp.error());
-  auto [fd, temp_path] = std::move(*temp);
-  if (!write_all(fd, bytes)) {
+  if (!write_all(temp->fd, bytes)) {
     const int err = errno;
-    ::close(fd);
-    ::unlink(temp_path.c_str());
+    ::close(temp->fd);
+    if (!temp->path.empty()) ::unlink(temp->path.c_str());
     return std::unexpected(system_error(err));
   }
-  return finish_temp_file(fd, temp_path, path);
+  return finish_temp_file(std::move(*temp), dir, path);
 }
 
 // Buffers writes so that formatting many small pieces costs few system calls.
@@ -174,11 +227,16 @@ class WorkingDirTempFile::FileSink final : public ByteSink {
   std::string buffer_;
 };
 
-WorkingDirTempFile::WorkingDirTempFile(int fd, std::filesystem::path path)
-    : fd_(fd), path_(std::move(path)), sink_(std::make_unique<FileSink>(fd)) {}
+WorkingDirTempFile::WorkingDirTempFile(int fd, std::filesystem::path dir,
+                                       std::filesystem::path path)
+    : fd_(fd),
+      dir_(std::move(dir)),
+      path_(std::move(path)),
+      sink_(std::make_unique<FileSink>(fd)) {}
 
 WorkingDirTempFile::WorkingDirTempFile(WorkingDirTempFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      dir_(std::move(other.dir_)),
       path_(std::move(other.path_)),
       sink_(std::move(other.sink_)),
       done_(std::exchange(other.done_, true)) {}
@@ -186,19 +244,16 @@ WorkingDirTempFile::WorkingDirTempFile(WorkingDirTempFile&& other) noexcept
 WorkingDirTempFile::~WorkingDirTempFile() {
   if (done_ || fd_ < 0) return;
   ::close(fd_);
-  ::unlink(path_.c_str());
+  if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-Result<WorkingDirTempFile> WorkingDirTempFile::create() {
-  auto temp = create_temp_file(".");
-  if (!temp) return std::unexpected(temp.error());
-  return WorkingDirTempFile(temp->first, std::move(temp->second));
-}
+Result<WorkingDirTempFile> WorkingDirTempFile::create() { return create_in({}); }
 
 Result<WorkingDirTempFile> WorkingDirTempFile::create_in(const std::filesystem::path& dir) {
-  auto temp = create_temp_file(dir.empty() ? std::filesystem::path(".") : dir);
+  std::filesystem::path where = dir.empty() ? std::filesystem::path(".") : dir;
+  auto temp = create_temp_file(where);
   if (!temp) return std::unexpected(temp.error());
-  return WorkingDirTempFile(temp->first, std::move(temp->second));
+  return WorkingDirTempFile(temp->fd, std::move(where), std::move(temp->path));
 }
 
 ByteSink& WorkingDirTempFile::sink() { return *sink_; }
@@ -209,10 +264,30 @@ Result<void> WorkingDirTempFile::commit(const std::filesystem::path& target) {
   if (!sink_->flush()) {
     const int err = sink_->error();
     ::close(fd_);
-    ::unlink(path_.c_str());
+    if (!path_.empty()) ::unlink(path_.c_str());
     return std::unexpected(system_error(err));
   }
-  return finish_temp_file(fd_, path_, target);
+  auto finished = finish_temp_file({fd_, path_}, dir_, target);
+  path_.clear();
+  return finished;
+}
+
+std::optional<Error> WorkingDirTempFile::write_error() const {
+  if (sink_->error() == 0) return std::nullopt;
+  return system_error(sink_->error());
+}
+
+Error edit_error_into(EditError error, const WorkingDirTempFile& file) {
+  Error out = make_error(std::string(edit_error_message(error)));
+  if (error == EditError::Io) {
+    if (auto cause = file.write_error()) out.causes.push_back(std::move(cause->message));
+  }
+  return out;
+}
+
+TempFileCalls& temp_file_calls() {
+  static TempFileCalls calls{open_file, ::write};
+  return calls;
 }
 
 }  // namespace citeforge

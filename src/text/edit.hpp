@@ -7,10 +7,13 @@
 // to stable storage and renamed over the target.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,16 +75,22 @@ class StringSink final : public ByteSink {
                                                std::string_view source,
                                                std::span<const TextEdit> edits);
 
+// Temporary files are created unnamed where the file system allows it
+// (O_TMPFILE), and only given a name (".tmp" + random characters) once their
+// content is complete, just before the rename; so a run killed while writing
+// leaves nothing behind. Elsewhere they are named from the start, as below.
+
 // Replaces `path` through a temporary file in its own directory: write, flush
 // to stable storage, rename. On failure the target is untouched and the
 // temporary file is removed.
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
                                                  std::string_view bytes);
 
-// A temporary file ".tmp" + random characters, created in the current working
-// directory before the new content exists, so that content can be streamed
-// into it. `commit` flushes it and renames it over the target (even when the
-// content did not change); destroying it uncommitted removes it.
+// A temporary file (unnamed, or ".tmp" + random characters, see above),
+// created in the current working directory before the new content exists, so
+// that content can be streamed into it. `commit` flushes it, names it if
+// needed and renames it over the target (even when the content did not
+// change); destroying it uncommitted removes it.
 class WorkingDirTempFile {
  public:
   [[nodiscard]] static Result<WorkingDirTempFile> create();
@@ -96,15 +105,32 @@ class WorkingDirTempFile {
   // `commit`.
   [[nodiscard]] ByteSink& sink();
   [[nodiscard]] Result<void> commit(const std::filesystem::path& target);
+  // The file's name; empty while it has none.
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // The system's description of the first write into `sink` that failed.
+  [[nodiscard]] std::optional<Error> write_error() const;
 
  private:
   class FileSink;
-  WorkingDirTempFile(int fd, std::filesystem::path path);
+  WorkingDirTempFile(int fd, std::filesystem::path dir, std::filesystem::path path);
   int fd_ = -1;
+  std::filesystem::path dir_;
   std::filesystem::path path_;
   std::unique_ptr<FileSink> sink_;
   bool done_ = false;
 };
+
+// The error of edits that failed to go into `file`: the edit error's message
+// and, for `EditError::Io`, the reason the write failed as its cause.
+[[nodiscard]] Error edit_error_into(EditError error, const WorkingDirTempFile& file);
+
+// The system calls behind temporary files, gathered so that tests can make
+// them fail as a full disk or a file system without unnamed files would. The
+// program itself never changes them.
+struct TempFileCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* bytes, std::size_t size);
+};
+[[nodiscard]] TempFileCalls& temp_file_calls();
 
 }  // namespace citeforge

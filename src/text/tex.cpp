@@ -147,6 +147,20 @@ TexToken token_at(std::string_view text, std::size_t pos) {
 
 constexpr bool is_command_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// `\i` or `\j`, the dotless letters an accent is put on (`\'\i` is í).
+bool is_dotless_letter(std::string_view text, const TexToken& token) {
+  const std::string_view written = text.substr(token.start, token.end - token.start);
+  return token.kind == TexTokenKind::Command && (written == "\\i" || written == "\\j");
+}
+
+// An accent's argument with the blanks around it removed, as TeX reads
+// `\'{\i }`.
+std::string_view trim_command_blanks(std::string_view text) {
+  while (!text.empty() && is_command_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_command_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The CloseBrace matching the OpenBrace that ends just before `pos`.
 std::optional<TexToken> matching_close_brace(std::string_view text, std::size_t pos) {
   int depth = 1;
@@ -193,9 +207,14 @@ std::vector<TexCommand> find_tex_commands(std::string_view text) {
     command.end = pos;
     if (accent_named(command.name) != nullptr && pos < text.size()) {
       const TexToken next = token_at(text, pos);
-      if (next.kind == TexTokenKind::Text) {
+      if (next.kind == TexTokenKind::Text || is_dotless_letter(text, next)) {
         command.argument = text.substr(next.start, next.end - next.start);
         command.end = pos = next.end;
+        // `\'\i x`: the blanks after the control word go with it, as in TeX.
+        if (next.kind == TexTokenKind::Command) {
+          while (pos < text.size() && is_command_blank(text[pos])) ++pos;
+          command.end = pos;
+        }
       } else if (next.kind == TexTokenKind::OpenBrace) {
         if (const auto close = matching_close_brace(text, next.end)) {
           command.argument = text.substr(next.end, close->start - next.end);
@@ -213,7 +232,8 @@ std::optional<std::string> tex_command_to_unicode(const TexCommand& command) {
     const Accent* accent = accent_named(command.name);
     if (accent == nullptr) return std::nullopt;
     const std::string_view arg = *command.argument;
-    std::string base = arg == "\\i" ? "i" : arg == "\\j" ? "j" : std::string(arg);
+    const std::string_view bare = trim_command_blanks(arg);
+    std::string base = bare == "\\i" ? "i" : bare == "\\j" ? "j" : std::string(arg);
     append_utf8(base, accent->mark);
     return to_nfc(base);
   }

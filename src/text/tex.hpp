@@ -39,8 +39,9 @@ struct TexToken {
 // A command found outside math. `name` and `argument` view the text passed to
 // `find_tex_commands`. [start, end) runs from the backslash over the blanks
 // (space, tab, line feed) that follow the command and, for an accent command,
-// over its argument: one character, or a braced group whose contents (without
-// the braces) are the argument.
+// over its argument: one character, the dotless `\i` or `\j` (with the blanks
+// after it), or a braced group whose contents (without the braces) are the
+// argument.
 struct TexCommand {
   std::string_view name;
   std::optional<std::string_view> argument;
@@ -54,7 +55,8 @@ struct TexCommand {
 [[nodiscard]] std::vector<TexCommand> find_tex_commands(std::string_view text);
 
 // The Unicode text a command stands for: an accent with an argument gives the
-// NFC form of the argument (`\i` and `\j` read as dotless i and j bases) plus
+// NFC form of the argument (`\i` and `\j`, blanks around them ignored, read as
+// i and j bases) plus
 // the accent's combining mark; a command without argument gives its named
 // character. Anything else, an accent without argument included, gives nothing.
 [[nodiscard]] std::optional<std::string> tex_command_to_unicode(const TexCommand& command);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -181,6 +183,28 @@ TEST_F(CheckCommand, InvalidEditRangeLeavesTheFileUntouched) {
   EXPECT_EQ(written.error().message, "Invalid range boundaries (bug)");
   EXPECT_EQ(file(), text);
   EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+}
+
+// A full disk while the fixed text is written: the error names the cause, the
+// file stays as it was and no temporary file is left.
+TEST_F(CheckCommand, FullDiskReportsTheCause) {
+  // Fixes beyond the temporary file's buffer, so that writing fails while the
+  // rules run and not only when the file is committed.
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    text += "@misc{k" + std::to_string(i) + ", note = {}, title = {A long enough title}}\n";
+  }
+  for (const bool unnamed_files : {true, false}) {
+    SCOPED_TRACE(unnamed_files ? "unnamed" : "named");
+    testing::TempFileFaults faults(ENOSPC, unnamed_files);
+    const CommandRun fixed = run(text, true);
+    ASSERT_FALSE(fixed.status.has_value());
+    EXPECT_EQ(render_error_report(fixed.status.error()),
+              std::string("IO error occurred while writing edits\n\nCaused by:\n    ") +
+                  std::strerror(ENOSPC));
+    EXPECT_EQ(file(), text);
+    EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+  }
 }
 
 // Fixes follow the rules of applying edits: stable order by start, an edit

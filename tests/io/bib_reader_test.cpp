@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/warning.hpp"
 #include "test_support.hpp"
 
 namespace citeforge {
@@ -273,6 +275,66 @@ TEST(BraceStructure, DeepNesting) {
   EXPECT_EQ((*nodes)[0].end, text.size());
   const auto unclosed = brace_structure(std::string(depth, '{'));
   EXPECT_FALSE(unclosed.has_value());
+}
+
+// Entries of one file are read in its dialect: type names through that
+// dialect's table (the name kept where the model's type does not say it),
+// names in its forms; an unknown type name warns once per file.
+TEST(GenericFromRaw, ReadsTypesAndNamesInTheFilesDialect) {
+  const std::string text =
+      "@MVBook{a, author = {family=Hua, given=Linfu}}\n"
+      "@online{b,}\n@lecture{c,}\n@Lecture{d,}\n@thesis{e,}\n@conference{f,}\n";
+  const auto raw = parse_raw(text);
+  ASSERT_TRUE(raw.has_value());
+  struct Expected {
+    std::optional<EntryType> type;
+    std::optional<std::string> kept;
+  };
+  struct Case {
+    Dialect dialect;
+    std::vector<Expected> entries;
+    std::string warnings;
+    std::vector<PersonName> first_authors;
+  };
+  const Case cases[] = {
+      {Dialect::BibTeX,
+       {{std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt},
+        {std::nullopt, "lecture"},
+        {std::nullopt, "lecture"},
+        {std::nullopt, std::nullopt},
+        {EntryType::InProceedings, "conference"}},
+       "Don't know BibTeX type \"mvbook\"\nDon't know BibTeX type \"online\"\n"
+       "Don't know BibTeX type \"lecture\"\nDon't know BibTeX type \"thesis\"\n",
+       {{"family=Hua", "given=Linfu", std::nullopt}}},
+      {Dialect::BibLaTeX,
+       {{EntryType::Book, "mvbook"},
+        {EntryType::Online, "online"},
+        {std::nullopt, "lecture"},
+        {std::nullopt, "lecture"},
+        {EntryType::Thesis, std::nullopt},
+        {EntryType::InProceedings, "conference"}},
+       "Don't know BibTeX type \"lecture\"\n",
+       {{"Hua", "Linfu", std::nullopt}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialect == Dialect::BibTeX ? "BibTeX" : "BibLaTeX");
+    std::string warnings;
+    const WarningSink previous =
+        set_warning_sink([&warnings](std::string_view line) { warnings += line; });
+    BibReadState state{c.dialect, {}};
+    std::vector<GenericEntry> entries;
+    for (const RawEntry& entry : raw->entries) entries.push_back(generic_from_raw(entry, state));
+    set_warning_sink(previous);
+    ASSERT_EQ(entries.size(), c.entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(entries[i].entry_type, c.entries[i].type);
+      EXPECT_EQ(entries[i].type_name, c.entries[i].kept);
+    }
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(entries[0].authors, c.first_authors);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(WriteBibtex, WritesBibtexNamesAndTexValues) {
   entry.authors = {{"Schrödinger", "Erwin", std::nullopt}, {"Doe", "John", "Jr."}};
   EXPECT_EQ(write_bibtex(entry, unchanged_order()),
             "@article{k,\n"
-            "  author = {Schr{\\\"o}dinger, Erwin and Doe, John, Jr.},\n"
+            "  author = {Schr{\\\"o}dinger, Erwin and Doe, Jr., John},\n"
             "  title = {{\\\"U}ber {\\AA}ngstr{\\\"o}m -- a ``test''},\n"
             "  journal = {Phys. Rev.},\n"
             "  number = {3},\n"

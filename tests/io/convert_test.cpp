@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/warning.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
 #include "io/csl_json.hpp"
@@ -211,6 +212,142 @@ TEST(ConvertCommand, ReportsWriteFailures) {
   const auto status = convert_in(dir.path(), "refs.bib", "no/such/dir/out.json");
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().message, "No such file or directory");
+}
+
+// Every type name of a dialect survives a .bib -> .bib conversion in that
+// dialect, as does a name neither dialect knows, which warns once per file.
+TEST(ConvertCommand, KeepsEveryTypeWithinADialect) {
+  struct Case {
+    const char* input;
+    const char* output;
+    std::vector<std::string> types;
+  };
+  const Case cases[] = {
+      {"refs.bib",
+       "out.bib",
+       {"article", "book", "booklet", "conference", "inbook", "incollection", "inproceedings",
+        "manual", "mastersthesis", "misc", "phdthesis", "proceedings", "techreport", "unpublished",
+        "lecture", "lecture"}},
+      {"refs-biblatex.bib", "out-biblatex.bib", {"article",        "book",
+                                                 "mvbook",         "inbook",
+                                                 "bookinbook",     "suppbook",
+                                                 "booklet",        "collection",
+                                                 "mvcollection",   "incollection",
+                                                 "suppcollection", "dataset",
+                                                 "manual",         "misc",
+                                                 "online",         "patent",
+                                                 "periodical",     "suppperiodical",
+                                                 "proceedings",    "mvproceedings",
+                                                 "inproceedings",  "reference",
+                                                 "mvreference",    "inreference",
+                                                 "report",         "set",
+                                                 "software",       "thesis",
+                                                 "unpublished",    "xdata",
+                                                 "conference",     "electronic",
+                                                 "mastersthesis",  "phdthesis",
+                                                 "techreport",     "www",
+                                                 "artwork",        "audio",
+                                                 "bibnote",        "commentary",
+                                                 "image",          "jurisdiction",
+                                                 "legislation",    "legal",
+                                                 "letter",         "movie",
+                                                 "music",          "performance",
+                                                 "review",         "standard",
+                                                 "video",          "customa",
+                                                 "customf",        "lecture",
+                                                 "lecture"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::string input;
+    for (std::size_t i = 0; i < c.types.size(); ++i) {
+      // Written capitalised: type names are read in any case and written in
+      // the configured one.
+      std::string type = c.types[i];
+      type[0] = static_cast<char>(type[0] - 'a' + 'A');
+      input += "@" + type + "{k" + std::to_string(i) + ", title = {T}}\n";
+    }
+    testing::TempDir dir;
+    write_text(dir.path() / c.input, input);
+    std::string warnings;
+    const WarningSink previous =
+        set_warning_sink([&warnings](std::string_view text) { warnings += text; });
+    const auto status = convert_in(dir.path(), c.input, c.output);
+    set_warning_sink(previous);
+    ASSERT_TRUE(status.has_value()) << status.error().message;
+    EXPECT_EQ(warnings, "Don't know BibTeX type \"lecture\"\n");
+
+    const std::string output = read_text(dir.path() / c.output);
+    const auto raw = parse_raw(output);
+    ASSERT_TRUE(raw.has_value()) << raw.error().message;
+    std::vector<std::string> written;
+    for (const RawEntry& entry : raw->entries) written.emplace_back(entry.kind);
+    EXPECT_EQ(written, c.types);
+  }
+}
+
+// Across dialects a type is written in the output's own names; BibLaTeX's
+// online in a BibTeX file is no BibTeX type and becomes misc.
+TEST(ConvertCommand, WritesTypesInTheOutputDialect) {
+  struct Case {
+    const char* input;
+    const char* output;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a-biblatex.bib", "b.bib", "@mvbook{k,}\n@report{r,}\n@online{o,}\n",
+       "@book{k,\n}\n\n@techreport{r,\n}\n\n@misc{o,\n}\n"},
+      {"a.bib", "b-biblatex.bib", "@phdthesis{k,}\n@techreport{r,}\n@online{o,}\n",
+       "@thesis{k,\n}\n\n@report{r,\n}\n\n@misc{o,\n}\n"},
+      {"a.bib", "b.bib", "@online{o,}\n", "@misc{o,\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+    testing::TempDir dir;
+    write_text(dir.path() / c.input, c.text);
+    const WarningSink previous = set_warning_sink([](std::string_view) {});
+    const auto status = convert_in(dir.path(), c.input, c.output);
+    set_warning_sink(previous);
+    ASSERT_TRUE(status.has_value()) << status.error().message;
+    EXPECT_EQ(read_text(dir.path() / c.output), c.expected);
+  }
+}
+
+// Names with a generational suffix, in either three-part order, and BibLaTeX's
+// extended names: the .bib writers put the suffix in the middle, RIS last.
+TEST(ConvertCommand, CarriesSuffixesAndExtendedNames) {
+  constexpr const char* kInput =
+      "@book{k, author = {King, Jr., Martin Luther AND Doe, John, Jr. and "
+      "family=Hua, given=Linfu, prefix=van, useprefix=true}}\n";
+  struct Case {
+    const char* input;
+    const char* output;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"in-biblatex.bib", "out.bib",
+       "@book{k,\n  author = {King, Jr., Martin Luther and Doe, Jr., John and van Hua, "
+       "Linfu},\n}\n"},
+      {"in-biblatex.bib", "out-biblatex.bib",
+       "@book{k,\n  author = {King, Jr., Martin Luther and Doe, Jr., John and van Hua, "
+       "Linfu},\n}\n"},
+      {"in-biblatex.bib", "out.ris",
+       "TY  - BOOK\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
+       "AU  - van Hua, Linfu\nER  - \n"},
+      // Read as BibTeX, the extended name is an ordinary one.
+      {"in.bib", "out.ris",
+       "TY  - BOOK\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
+       "AU  - family=Hua, given=Linfu, prefix=van, useprefix=true\nER  - \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+    testing::TempDir dir;
+    write_text(dir.path() / c.input, kInput);
+    const auto status = convert_in(dir.path(), c.input, c.output);
+    ASSERT_TRUE(status.has_value()) << status.error().message;
+    EXPECT_EQ(read_text(dir.path() / c.output), c.expected);
+  }
 }
 
 // ---------------------------------------------------------------------------

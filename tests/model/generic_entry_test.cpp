@@ -88,12 +88,80 @@ TEST(EntryTypeFromBibtex, KnowsBibtexTypesOnly) {
   EXPECT_EQ(entry_type_from_bibtex("Article"), EntryType::Article);
   EXPECT_EQ(entry_type_from_bibtex("PHDTHESIS"), EntryType::PhdThesis);
   EXPECT_EQ(entry_type_from_bibtex("techreport"), EntryType::TechReport);
+  EXPECT_EQ(entry_type_from_bibtex("Conference"), EntryType::InProceedings);
   EXPECT_TRUE(warnings.lines().empty());
 
   EXPECT_EQ(entry_type_from_bibtex("Online"), std::nullopt);
   EXPECT_EQ(entry_type_from_bibtex("thesis"), std::nullopt);
   EXPECT_EQ(warnings.lines(), (std::vector<std::string>{"Don't know BibTeX type \"online\"\n",
                                                         "Don't know BibTeX type \"thesis\"\n"}));
+}
+
+// Type names per dialect: BibTeX knows its own names (conference is
+// inproceedings, booklet and manual misc); BibLaTeX its own, its aliases and
+// its unsupported types.
+TEST(EntryTypeInDialect, ReadsEachDialectsNames) {
+  struct Case {
+    const char* name;
+    std::optional<EntryType> bibtex;
+    std::optional<EntryType> biblatex;
+  };
+  const Case cases[] = {
+      {"article", EntryType::Article, EntryType::Article},
+      {"conference", EntryType::InProceedings, EntryType::InProceedings},
+      {"phdthesis", EntryType::PhdThesis, EntryType::PhdThesis},
+      {"techreport", EntryType::TechReport, EntryType::TechReport},
+      {"online", std::nullopt, EntryType::Online},
+      {"www", std::nullopt, EntryType::Online},
+      {"report", std::nullopt, EntryType::TechReport},
+      {"thesis", std::nullopt, EntryType::Thesis},
+      {"dataset", std::nullopt, EntryType::Dataset},
+      {"mvbook", std::nullopt, EntryType::Book},
+      {"collection", std::nullopt, EntryType::Book},
+      {"inreference", std::nullopt, EntryType::InCollection},
+      {"periodical", std::nullopt, EntryType::Misc},
+      {"software", std::nullopt, EntryType::Misc},
+      {"booklet", EntryType::Misc, EntryType::Misc},
+      {"manual", EntryType::Misc, EntryType::Misc},
+      {"customa", std::nullopt, EntryType::Misc},
+      {"lecture", std::nullopt, std::nullopt},
+      {"Article", std::nullopt, std::nullopt},  // callers lower-case first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(entry_type_in_dialect(c.name, Dialect::BibTeX), c.bibtex);
+    EXPECT_EQ(entry_type_in_dialect(c.name, Dialect::BibLaTeX), c.biblatex);
+  }
+}
+
+// A kept type name is written where the writer's dialect reads it as the
+// entry's type, or when the type is unknown; else the dialect's own name.
+TEST(BibTypeName, KeepsTheNameReadWhereTheDialectAgrees) {
+  struct Case {
+    std::optional<EntryType> type;
+    const char* kept;  // nullptr: none
+    const char* bibtex;
+    const char* biblatex;
+  };
+  const Case cases[] = {
+      {EntryType::Book, "mvbook", "book", "mvbook"},
+      {EntryType::Online, "online", "misc", "online"},
+      {EntryType::InProceedings, "conference", "conference", "conference"},
+      {EntryType::PhdThesis, "phdthesis", "phdthesis", "phdthesis"},
+      {EntryType::Misc, "patent", "misc", "patent"},
+      {EntryType::Misc, "booklet", "booklet", "booklet"},
+      {std::nullopt, "lecture", "lecture", "lecture"},
+      {EntryType::TechReport, nullptr, "techreport", "report"},
+      {std::nullopt, nullptr, "misc", "misc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept != nullptr ? c.kept : c.bibtex);
+    GenericEntry entry;
+    entry.entry_type = c.type;
+    if (c.kept != nullptr) entry.type_name = c.kept;
+    EXPECT_EQ(bib_type_name(entry, Dialect::BibTeX), c.bibtex);
+    EXPECT_EQ(bib_type_name(entry, Dialect::BibLaTeX), c.biblatex);
+  }
 }
 
 TEST(FieldKeyFromBibtex, MapsNamesAndContainerTitleByType) {
@@ -138,6 +206,16 @@ TEST(ParsePersonName, ReadsEveryForm) {
       {"Curie, Marie", person("Curie", "Marie")},
       {"  Doe , John , Jr. ", person("Doe", "John", "Jr.")},
       {"Doe, John, Jr., PhD", person("Doe", "John", "Jr., PhD")},
+      // BibTeX's "von Last, Jr, First", when only the middle part is a suffix.
+      {"King, Jr., Martin Luther", person("King", "Martin Luther", "Jr.")},
+      {"Ford, Sr, Henry", person("Ford", "Henry", "Sr")},
+      {"Gates, III, William Henry", person("Gates", "William Henry", "III")},
+      {"Smith, II, John", person("Smith", "John", "II")},
+      {"de la Cruz, IV, Ana", person("de la Cruz", "Ana", "IV")},
+      {"King, Jr.,", person("King", nullptr, "Jr.")},
+      {"Doe, Jr., Sr.", person("Doe", "Jr.", "Sr.")},
+      {"Smith, Joe, Bob", person("Smith", "Joe", "Bob")},
+      {"Doe, Jr., John, PhD", person("Doe", "Jr.", "John, PhD")},
       {"{Smith, Jones}, Anna", person("{Smith, Jones}", "Anna")},
       {"{World Health Organization}", person("{World Health Organization}")},
       {"Ban {Ki-moon}", person("{Ki-moon}", "Ban")},
@@ -158,6 +236,31 @@ TEST(ParsePersonName, ReadsEveryForm) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_person_name(c.text), c.expected);
+  }
+}
+
+// The .bib writers put a generational suffix where BibTeX reads one, in the
+// middle; every other name is written as its text form.
+TEST(FormatBibPersonName, WritesBibtexOrderThatReadsBack) {
+  struct Case {
+    PersonName name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {person("King", "Martin Luther", "Jr."), "King, Jr., Martin Luther"},
+      {person("Gates", "William", "III"), "Gates, III, William"},
+      {person("King", nullptr, "Jr."), "King, Jr.,"},
+      {person("Curie", "Marie"), "Curie, Marie"},
+      {person("{WHO}"), "{WHO}"},
+      // Orders the reader would not give back: kept as the text form.
+      {person("Doe", "John", "PhD"), "Doe, John, PhD"},
+      {person("Doe", "V", "Jr."), "Doe, V, Jr."},
+      {person("Doe", "John", "Jr., PhD"), "Doe, John, Jr., PhD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(format_bib_person_name(c.name), c.text);
+    EXPECT_EQ(parse_person_name(c.text), c.name);
   }
 }
 
@@ -182,7 +285,13 @@ TEST(ParseNameList, SplitsAtTopLevelAnd) {
        {person("Smith", "Alice"), person("{Barnes and Noble}"), person("Jones", "Bob")}},
       {"Schr{\\\"o}dinger, Erwin and\nDirac, Paul",
        {person("Schrödinger", "Erwin"), person("Dirac", "Paul")}},
-      {"Anderson, A. AND Brandt, B.", {person("Anderson", "A. AND Brandt", "B.")}},
+      {"Anderson, A. AND Brandt, B.", {person("Anderson", "A."), person("Brandt", "B.")}},
+      {"Proakis, J. G. AnD Manolakis, D. G.",
+       {person("Proakis", "J. G."), person("Manolakis", "D. G.")}},
+      {"Brandt,\tB. AND\nSmith", {person("Brandt", "B."), person("Smith")}},
+      {"{Proakis AND Manolakis} and Alexander Anderson",
+       {person("{Proakis AND Manolakis}"), person("Anderson", "Alexander")}},
+      {"Standard, A. and Andy Candor", {person("Standard", "A."), person("Candor", "Andy")}},
       {"Sand, George and Andrews, Julie", {person("Sand", "George"), person("Andrews", "Julie")}},
       {"{A} and {B}}} and C and {D", {person("{A}"), person("{B}}} and C and {D")}},
       {" and Smith, J. and ", {person("Smith", "J.")}},
@@ -192,6 +301,35 @@ TEST(ParseNameList, SplitsAtTopLevelAnd) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_name_list(c.text), c.names);
   }
+}
+
+// BibLaTeX's extended name format, read only in BibLaTeX; a piece of list
+// options names nobody.
+TEST(ParseNameList, ReadsExtendedNamesInBiblatex) {
+  struct Case {
+    const char* text;
+    std::vector<PersonName> names;
+  };
+  const Case cases[] = {
+      {"family=Hua, given=Linfu", {person("Hua", "Linfu")}},
+      {"Roorda, Dirk and family=Heuvel, given=Charles, prefix=van den, useprefix=false",
+       {person("Roorda", "Dirk"), person("van den Heuvel", "Charles")}},
+      {"useprefix=false and useprefix=true, given=Richard, prefix=von, family=Rabble",
+       {person("von Rabble", "Richard")}},
+      {"id=testid, Given = Alfred , FAMILY=Adler", {person("Adler", "Alfred")}},
+      {"family={Smith, Jones}, given=\"Anna\", suffix=Jr.",
+       {person("{Smith, Jones}", "Anna", "Jr.")}},
+      {"family=M{\\\"u}ller, given=J{\\\"o}rg", {person("Müller", "Jörg")}},
+      // Not every part is key=value: an ordinary name.
+      {"Smith, A=B", {person("Smith", "A=B")}},
+      {"{family=Not, given=Extended}", {person("{family=Not, given=Extended}")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_name_list(c.text, Dialect::BibLaTeX), c.names);
+  }
+  EXPECT_EQ(parse_name_list("family=Hua, given=Linfu"),
+            std::vector<PersonName>{person("family=Hua", "given=Linfu")});
 }
 
 TEST(ParsePartialDate, SplitsAtDashes) {

@@ -24,6 +24,8 @@ TEST(VenueKey, ReducesNamesToComparableKeys) {
       {"upper case", "PHYSICAL REVIEW B", "physicalreviewb"},
       {"empty", "", ""},
       {"only stop words", "of the and", ""},
+      {"leading conjunction kept", "ET Journal", "etjournal"},
+      {"leading conjunction after punctuation", "& Et J.", "etj"},
       {"only punctuation", "& : --", ""},
       {"runs of blanks", "  Annals   of  Physics ", "annalsphysics"},
       {"tab and line feed split words", "Annals\tof\nPhysics", "annalsphysics"},
@@ -59,7 +61,7 @@ TEST(VenueKey, StopWords) {
   for (std::string_view word : kStopWords) {
     SCOPED_TRACE(word);
     EXPECT_TRUE(is_venue_stop_word(word));
-    EXPECT_EQ(venue_key(word), "");
+    EXPECT_EQ(venue_key("x " + std::string(word)), "x");
   }
   for (std::string_view word : {"a", "y", "il", "el", "das", "journal", "ands", ""}) {
     SCOPED_TRACE(word);

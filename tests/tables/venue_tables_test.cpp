@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tables/venue_key.hpp"
@@ -106,8 +107,33 @@ TEST(LookupJournal, UnknownTextsFindNothing) {
   EXPECT_EQ(lookup_journal_key(""), std::nullopt);
 }
 
+// Rows whose full name was only a fragment of a source line are gone, so
+// `journal = {J}` is no longer "fixed" to J.UCS.
+TEST(LookupJournal, FragmentsAreNoJournals) {
+  const std::pair<std::string_view, std::string_view> fragments[] = {
+      {"J", "J.UCS"},
+      {"M", "M. B. Porter Lectures"},
+      {"St", "St. Petersburg Math. J."},
+      {"Bull", "Bulletin of the Georgian Academy of Sciences"},
+  };
+  for (const auto& [text, abbreviation] : fragments) {
+    SCOPED_TRACE(text);
+    const std::optional<JournalName> found = lookup_journal(text);
+    EXPECT_TRUE(!found || (found->full != text && found->abbreviation != abbreviation));
+  }
+}
+
+// A generic word is no journal's name: the conjunction that leads "ET Journal"
+// ("ET J.") keeps it apart from "Journal" and "J".
+TEST(LookupJournal, GenericWordsAreNoJournals) {
+  for (const std::string_view text : {"Journal", "J"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(lookup_journal(text).has_value());
+  }
+}
+
 // The compiled table is journals.csv, row for row; every full name finds its own
-// journal and every abbreviation a journal it belongs to. A table generated
+// journal and every abbreviation of two key letters or more a journal it belongs to. A table generated
 // from other data, or a hash that disagrees with the generator, fails here.
 TEST(LookupJournal, CompiledTableMatchesItsData) {
   const auto rows = data_csv("journals.csv");
@@ -117,9 +143,12 @@ TEST(LookupJournal, CompiledTableMatchesItsData) {
     ASSERT_EQ(pair.full, rows[i].at(0));
     ASSERT_EQ(pair.abbreviation, rows[i].at(1));
     ASSERT_EQ(lookup_journal(pair.full), pair);
+    const std::string key = venue_key(pair.abbreviation);
+    // An abbreviation whose words but one are stop words ("J. For.") leaves a
+    // one-letter key, which names no journal.
+    if (key.size() < 2) continue;
     const std::optional<JournalName> by_abbreviation = lookup_journal(pair.abbreviation);
     ASSERT_TRUE(by_abbreviation.has_value()) << pair.abbreviation;
-    const std::string key = venue_key(pair.abbreviation);
     EXPECT_TRUE(venue_key(by_abbreviation->full) == key ||
                 venue_key(by_abbreviation->abbreviation) == key)
         << pair.abbreviation;

@@ -1,9 +1,12 @@
 #include "text/edit.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,21 +92,82 @@ TEST(WriteFileAtomically, FailsWithoutTouchingTargetInUnwritableDirectory) {
   EXPECT_EQ(read_text(path), "old");
 }
 
+// The temporary file is unnamed while it is written where the file system
+// allows it (a killed run leaves nothing), named ".tmp..." where it does not;
+// either way the target is replaced whole and nothing else stays.
 TEST(WorkingDirTempFile, StreamsIntoWorkingDirectoryAndRenames) {
-  testing::TempDir dir;
-  testing::CurrentDir cwd(dir.path());
-  const auto target = dir.path() / "refs.bib";
-  write_text(target, "old");
-  {
-    auto temp = WorkingDirTempFile::create();
-    ASSERT_TRUE(temp.has_value());
-    EXPECT_EQ(temp->path().filename().string().rfind(".tmp", 0), 0u);
-    ASSERT_TRUE(temp->sink().write("new "));
-    ASSERT_TRUE(temp->sink().write(std::string(1 << 19, 'x')));
-    ASSERT_TRUE(temp->commit(target).has_value());
+  for (const bool unnamed_files : {true, false}) {
+    SCOPED_TRACE(unnamed_files ? "unnamed" : "named");
+    testing::TempFileFaults faults(0, unnamed_files);
+    testing::TempDir dir;
+    testing::CurrentDir cwd(dir.path());
+    const auto target = dir.path() / "refs.bib";
+    write_text(target, "old");
+    {
+      auto temp = WorkingDirTempFile::create();
+      ASSERT_TRUE(temp.has_value());
+      ASSERT_TRUE(temp->sink().write("new "));
+      ASSERT_TRUE(temp->sink().write(std::string(1 << 19, 'x')));
+      if (temp->path().empty()) {
+        // Only file systems without O_TMPFILE name the file from the start.
+        EXPECT_TRUE(unnamed_files);
+        EXPECT_EQ(dir.file_names(), std::vector<std::string>{"refs.bib"});
+      } else {
+        EXPECT_EQ(temp->path().filename().string().rfind(".tmp", 0), 0u);
+        EXPECT_EQ(dir.file_names().size(), 2u);
+      }
+      ASSERT_TRUE(temp->commit(target).has_value());
+    }
+    EXPECT_EQ(read_text(target).size(), 4u + (1u << 19));
+    EXPECT_EQ(dir.file_names(), std::vector<std::string>{"refs.bib"});
   }
-  EXPECT_EQ(read_text(target).size(), 4u + (1u << 19));
-  EXPECT_EQ(dir.file_names(), std::vector<std::string>{"refs.bib"});
+}
+
+// On the test machine's temporary directory (tmpfs or ext4) the file is
+// created unnamed; a fallback that always kicked in would go unnoticed.
+TEST(WorkingDirTempFile, IsUnnamedWhereTheFileSystemAllows) {
+  testing::TempDir dir;
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no O_TMPFILE here";
+  ::close(probe);
+  auto temp = WorkingDirTempFile::create_in(dir.path());
+  ASSERT_TRUE(temp.has_value());
+  EXPECT_TRUE(temp->path().empty());
+  EXPECT_TRUE(dir.file_names().empty());
+}
+
+// A full disk: the write fails with the system's reason, the target keeps
+// its content and no temporary file stays, in both ways of creating one.
+TEST(WriteFileAtomically, FullDiskKeepsTheTargetAndLeavesNothing) {
+  for (const bool unnamed_files : {true, false}) {
+    SCOPED_TRACE(unnamed_files ? "unnamed" : "named");
+    testing::TempDir dir;
+    const auto path = dir.path() / "refs.bib";
+    write_text(path, "old");
+    testing::TempFileFaults faults(ENOSPC, unnamed_files);
+    auto result = write_file_atomically(path, "new");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, std::strerror(ENOSPC));
+    EXPECT_EQ(read_text(path), "old");
+    EXPECT_EQ(dir.file_names(), std::vector<std::string>{"refs.bib"});
+  }
+}
+
+// Edits that fail to go into the file keep the reason as their cause.
+TEST(WorkingDirTempFile, EditErrorCarriesTheFailedWrite) {
+  testing::TempDir dir;
+  testing::TempFileFaults faults(ENOSPC, true);
+  auto temp = WorkingDirTempFile::create_in(dir.path());
+  ASSERT_TRUE(temp.has_value());
+  EXPECT_EQ(temp->write_error(), std::nullopt);
+  const Error before = edit_error_into(EditError::Io, *temp);
+  EXPECT_TRUE(before.causes.empty());
+  // Larger than the sink's buffer, so that it reaches the file at once.
+  EXPECT_FALSE(temp->sink().write(std::string(1 << 19, 'x')));
+  const Error io = edit_error_into(EditError::Io, *temp);
+  EXPECT_EQ(io.message, "IO error occurred while writing edits");
+  EXPECT_EQ(io.causes, std::vector<std::string>{std::strerror(ENOSPC)});
+  EXPECT_TRUE(edit_error_into(EditError::InvalidRange, *temp).causes.empty());
 }
 
 TEST(WorkingDirTempFile, RemovedWhenAbandonedOrRenameFails) {
