@@ -17,24 +17,13 @@
 namespace citeforge::sync {
 namespace {
 
-bool alnum_before(std::string_view text, std::size_t pos) {
-  if (pos == 0) return false;
-  std::size_t start = pos - 1;
-  while (start > 0 && !is_char_boundary(text, start)) --start;
-  return is_alphanumeric(decode_utf8(text, start).cp);
-}
-
-bool alnum_at(std::string_view text, std::size_t pos) {
-  return pos < text.size() && is_alphanumeric(decode_utf8(text, pos).cp);
-}
-
 // Every occurrence of `form` with no letter or digit on either side becomes
 // `dashed`; the scan resumes after each replacement or rejected occurrence.
 void replace_eponym(std::string& text, std::string_view form, std::string_view dashed) {
   std::size_t pos = text.find(form);
   while (pos != std::string::npos) {
     const std::size_t end = pos + form.size();
-    if (!alnum_before(text, pos) && !alnum_at(text, end)) {
+    if (!alphanumeric_before(text, pos) && !alphanumeric_at(text, end)) {
       text.replace(pos, form.size(), dashed);
       pos = text.find(form, pos + dashed.size());
     } else {

@@ -198,4 +198,15 @@ std::string transliterate_to_ascii(std::string_view text) {
   return out;
 }
 
+bool alphanumeric_before(std::string_view text, std::size_t pos) {
+  if (pos == 0) return false;
+  std::size_t start = pos - 1;
+  while (start > 0 && !is_char_boundary(text, start)) --start;
+  return is_alphanumeric(decode_utf8(text, start).cp);
+}
+
+bool alphanumeric_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() && is_alphanumeric(decode_utf8(text, pos).cp);
+}
+
 }  // namespace citeforge

@@ -19,8 +19,12 @@ namespace citeforge {
 
 [[nodiscard]] bool is_alphabetic(char32_t cp);
 [[nodiscard]] bool is_alphanumeric(char32_t cp);  // Alphabetic or Nd
-[[nodiscard]] bool is_lowercase(char32_t cp);     // the Lowercase property
-[[nodiscard]] bool is_uppercase(char32_t cp);     // the Uppercase property
+// Whether the character that ends just before byte `pos` of `text`, or the one
+// that starts at `pos`, is alphanumeric; false at either end of the text.
+[[nodiscard]] bool alphanumeric_before(std::string_view text, std::size_t pos);
+[[nodiscard]] bool alphanumeric_at(std::string_view text, std::size_t pos);
+[[nodiscard]] bool is_lowercase(char32_t cp);  // the Lowercase property
+[[nodiscard]] bool is_uppercase(char32_t cp);  // the Uppercase property
 // Whether any character of `text` has the Uppercase property.
 [[nodiscard]] bool has_uppercase(std::string_view text);
 // Whether `cp` is a combining mark (general category Mn, Mc or Me).

@@ -47,18 +47,6 @@ bool may_hold_eponym(std::string_view text) {
   return false;
 }
 
-// Whether the character ending just before `pos` is a letter or digit.
-bool alnum_before(std::string_view text, std::size_t pos) {
-  if (pos == 0) return false;
-  std::size_t start = pos - 1;
-  while (start > 0 && !is_char_boundary(text, start)) --start;
-  return is_alphanumeric(decode_utf8(text, start).cp);
-}
-
-bool alnum_at(std::string_view text, std::size_t pos) {
-  return pos < text.size() && is_alphanumeric(decode_utf8(text, pos).cp);
-}
-
 }  // namespace
 
 void eponym_dash(CheckContext& ctx, const RawEntry& entry) {
@@ -70,7 +58,7 @@ void eponym_dash(CheckContext& ctx, const RawEntry& entry) {
       for (std::size_t pos = text.find(form); pos != std::string_view::npos;
            pos = text.find(form, pos)) {
         const std::size_t end = pos + form.size();
-        if (!alnum_before(text, pos) && !alnum_at(text, end)) {
+        if (!alphanumeric_before(text, pos) && !alphanumeric_at(text, end)) {
           const Span span = sub_span(title->content, pos, form.size());
           ctx.report(LintRule::BIB23, span,
                      fmt::format(FMT_COMPILE("`{}` should use an en dash, not a hyphen"), form),
