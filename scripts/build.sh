@@ -9,7 +9,9 @@ flavour=${1:-release}
 jobs=$(nproc)
 case "$flavour" in
   release)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEFORGE_WERROR=ON >/dev/null
+    # CITEFORGE_BENCH=OFF leaves out the benchmarks, which the tests do not need.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEFORGE_WERROR=ON \
+      -DCITEFORGE_BENCH="${CITEFORGE_BENCH:-ON}" >/dev/null
     ninja -C build -j"$jobs" ;;
   asan)
     # One clang build serves the sanitizer tests and the fuzz targets: the
