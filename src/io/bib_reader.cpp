@@ -256,10 +256,8 @@ GenericEntry generic_from_raw(const RawEntry& entry) {
   return generic_from_raw(entry, state);
 }
 
-GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state) {
-  GenericEntry generic;
-  generic.key = std::string(entry.key);
-  std::string type_name = to_lower_full(entry.kind);
+void read_entry_type(GenericEntry& generic, std::string_view kind, BibReadState& state) {
+  std::string type_name = to_lower_full(kind);
   generic.entry_type = entry_type_in_dialect(type_name, state.dialect);
   if (!generic.entry_type) {
     if (std::ranges::find(state.reported_types, type_name) == state.reported_types.end()) {
@@ -273,6 +271,12 @@ GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state) {
   } else if (type_name != bib_type_name(*generic.entry_type, state.dialect)) {
     generic.type_name = std::move(type_name);
   }
+}
+
+GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state) {
+  GenericEntry generic;
+  generic.key = std::string(entry.key);
+  read_entry_type(generic, entry.kind, state);
   for (const RawField& field : entry.fields) {
     add_bibtex_field(generic, field.name, value_text(field.pieces()), state.dialect);
   }

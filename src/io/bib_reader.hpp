@@ -62,6 +62,9 @@ struct BibReadState {
 // is kept and, like a name unknown to this dialect, reported with "Don't know
 // BibTeX type \"{name}\"\n" the first time it occurs in this state.
 [[nodiscard]] GenericEntry generic_from_raw(const RawEntry& entry, BibReadState& state);
+// Sets the type of `generic` from the entry's type name `kind` as
+// `generic_from_raw` does, reporting through `state`.
+void read_entry_type(GenericEntry& generic, std::string_view kind, BibReadState& state);
 
 // Brace structure of a value: text runs and braced groups with byte offsets.
 struct BraceNode {

@@ -100,7 +100,13 @@ std::string write_biblatex(const GenericEntry& entry, const FormatConfig& config
         break;
       case FieldKind::DatePublished:
         if (date_written || !entry.date) break;
-        if (auto text = date_text(*entry.date)) {
+        if (const auto range = parse_date_range(value); range && date_text(range->start)) {
+          // A range keeps both ends ("1984/1986"); an open end stays open.
+          std::string text = *date_text(range->start) + "/";
+          if (range->end) text += date_text(*range->end).value_or("");
+          add("date", text);
+          date_written = true;
+        } else if (auto text = date_text(*entry.date)) {
           add("date", *text);
           date_written = true;
         }

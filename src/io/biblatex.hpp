@@ -18,7 +18,8 @@ namespace citeforge {
 //
 // Dates: a date field of the entry gives date = {year[-month[-day]]} at its
 // position (numeric month and day zero-padded to two digits, other months as
-// stored; a day that is not a number is left out; nothing without a year). When it gave nothing,
+// stored; a day that is not a number is left out; nothing without a year),
+// or, when its text is a range ("1984/1986"), both ends joined by "/". When it gave nothing,
 // the year and month fields give one date = {year[-MM]} after all other fields, from the last year
 // field and the last month field (normalised with `normalize_biblatex_month`; an unrecognised month
 // is left out). When the date field did give a date, year and month fields are not written, so an

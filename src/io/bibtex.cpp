@@ -16,17 +16,19 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonthMacros = {
     "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
 
-// A bare BibTeX token: a number, or a name made of ASCII letters and digits.
-// Only these can stand unbraced; a month value such as "September 22 - 26"
-// would otherwise break the entry.
+// A month value that can stand unbraced: a number, or one of the month
+// names every BibTeX style defines. Any other word would be an abbreviation
+// the output does not define, and a value such as "September 22 - 26" would
+// break the entry.
 bool is_bare_token(std::string_view value) {
   if (value.empty()) return false;
   bool all_digits = true;
-  for (char c : value) {
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c)) return false;
-    all_digits = all_digits && is_ascii_digit(c);
+  for (char c : value) all_digits = all_digits && is_ascii_digit(c);
+  if (all_digits) return true;
+  for (std::string_view month : kMonthMacros) {
+    if (equals_ignore_ascii_case(value, month)) return true;
   }
-  return all_digits || is_ascii_alpha(value.front());
+  return false;
 }
 
 // The number 1 to 12 of a month written as a decimal number, or nothing.

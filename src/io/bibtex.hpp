@@ -28,9 +28,9 @@ namespace citeforge {
 // is dropped with the warning "Ignoring implausible month `{month}`".
 //
 // Authors and editors are written once, from the parsed lists, at their
-// first field. A month value that is a bare word or number is written
-// unbraced (a macro such as jan); anything else is braced so that the output
-// stays readable .bib text.
+// first field. A month value that is a number or a month name jan ... dec
+// is written unbraced; anything else is braced, so that the output stays
+// readable .bib text and names no abbreviation it does not define.
 [[nodiscard]] std::string write_bibtex(const GenericEntry& entry, const FormatConfig& config);
 
 // The .bib name of a field kind both dialects write alike (title, volume,

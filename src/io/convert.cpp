@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "io/bib_entries.hpp"
 #include "io/biblatex.hpp"
 #include "io/bibtex.hpp"
 #include "io/csl_json.hpp"
@@ -87,9 +88,11 @@ Result<int> run_convert_command(const std::filesystem::path& input,
     case FileFormat::Bib: {
       auto raw = parse_raw(*text);
       if (!raw) return std::unexpected(std::move(raw.error()));
-      BibReadState state{dialect_of_path(input), {}};
-      for (const RawEntry& raw_entry : raw->entries) {
-        if (auto added = renderer.add(generic_from_raw(raw_entry, state)); !added) {
+      BibEntryReader reader(*text, *raw, dialect_of_path(input));
+      for (std::size_t i = 0; i < raw->entries.size(); ++i) {
+        std::optional<GenericEntry> entry = reader.read(i);
+        if (!entry) continue;
+        if (auto added = renderer.add(std::move(*entry)); !added) {
           return std::unexpected(std::move(added.error()));
         }
       }

@@ -46,7 +46,8 @@ class ConvertRenderer {
   bool sink_failed_ = false;
 };
 
-// `citeforge convert INPUT OUTPUT`: reads INPUT (UTF-8) by its extension,
+// `citeforge convert INPUT OUTPUT`: reads INPUT (UTF-8) by its extension (a
+// .bib file through `BibEntryReader`, so that every entry stands on its own),
 // writes every entry in input order to OUTPUT by its extension (a bib output
 // is BibLaTeX when its name without extension ends in "-biblatex", BibTeX
 // otherwise, laid out by the format section of `base`: the defaults and the

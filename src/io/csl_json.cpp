@@ -7,7 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "io/biblatex.hpp"
+#include "io/bibtex.hpp"
 #include "io/utils.hpp"
+#include "text/plain_text.hpp"
 
 namespace citeforge {
 namespace {
@@ -231,15 +234,36 @@ bool read_csl_entry(TypedReader& r, const Json& object, CslEntry& out) {
   const auto str = [&](std::string_view key, std::optional<std::string>& field) {
     return r.string_member(object, key, "", field);
   };
+  // ISSN and ISBN come as one string or, as resolvers give them, a list of
+  // strings, kept as one text joined by ", ".
+  const auto numbers = [&](std::string_view key, std::optional<std::string>& field) {
+    const Json* value = TypedReader::member(object, key);
+    if (value == nullptr || !value->is_array()) return str(key, field);
+    std::vector<std::string> list;
+    if (!r.string_list(*value, key, list)) return false;
+    if (list.empty()) return true;
+    std::string joined;
+    for (const std::string& number : list) {
+      if (!joined.empty()) joined += ", ";
+      joined += number;
+    }
+    field = std::move(joined);
+    return true;
+  };
+  // Older files of this program spelled three members in lower case or with
+  // an underscore; the schema's spelling, read second, wins over them.
   if (!(str("id", out.id) && str("type", out.type) &&
         read_csl_names(r, object, "author", out.author) &&
         read_csl_names(r, object, "editor", out.editor) && str("title", out.title) &&
-        str("container-title", out.container_title) && str("volume", out.volume) &&
-        str("number", out.number) && str("page", out.page) && str("publisher", out.publisher) &&
-        str("issn", out.issn) && str("isbn", out.isbn) && str("URL", out.url) &&
+        str("container-title", out.container_title) &&
+        str("collection-title", out.collection_title) && str("volume", out.volume) &&
+        str("issue", out.issue) && str("number", out.number) && str("page", out.page) &&
+        str("publisher", out.publisher) && str("issn", out.issn) && numbers("ISSN", out.issn) &&
+        str("isbn", out.isbn) && numbers("ISBN", out.isbn) && str("URL", out.url) &&
         str("abstract", out.abstract) && str("keyword", out.keyword) && str("note", out.note) &&
         str("DOI", out.doi) && str("language", out.language) &&
-        str("publisher_place", out.publisher_place))) {
+        str("publisher_place", out.publisher_place) &&
+        str("publisher-place", out.publisher_place))) {
     return false;
   }
   if (const Json* issued = TypedReader::member(object, "issued")) {
@@ -289,7 +313,9 @@ namespace {
 PersonName person_from_csl(const CslEntry::Author& name) {
   PersonName person;
   if (name.literal) {
-    person.family = *name.literal;
+    // Braced, a .bib writer keeps it one name instead of splitting off the
+    // last word as the family name.
+    person.family = "{" + *name.literal + "}";
     return person;
   }
   if (name.dropping_particle && name.family) {
@@ -301,6 +327,12 @@ PersonName person_from_csl(const CslEntry::Author& name) {
   }
   person.given = name.given;
   person.suffix = name.suffix;
+  // A comma in a part ("Archer, Jr." as the family name) would split it
+  // into other parts when written to .bib; braces keep it one part.
+  for (std::optional<std::string>* part : {&person.given, &person.suffix}) {
+    if (*part && (*part)->find(',') != std::string::npos) **part = "{" + **part + "}";
+  }
+  if (person.family.find(',') != std::string::npos) person.family = "{" + person.family + "}";
   return person;
 }
 
@@ -316,6 +348,52 @@ std::optional<CslDate> csl_date_of(std::initializer_list<const std::optional<std
   }
   if (numbers.empty()) return std::nullopt;
   return CslDate{{std::move(numbers)}};
+}
+
+// A CSL name of a person: one braced group with nothing else is an
+// organisation's name, kept whole as `literal`; other parts are plain text.
+CslEntry::Author csl_name(PersonName&& person) {
+  CslEntry::Author name;
+  if (!person.given && !person.suffix && is_one_braced_group(person.family)) {
+    name.literal = take_plain_text(std::move(person.family));
+    return name;
+  }
+  if (person.given) name.given = take_plain_text(std::move(*person.given));
+  name.family = take_plain_text(std::move(person.family));
+  if (person.suffix) name.suffix = take_plain_text(std::move(*person.suffix));
+  return name;
+}
+
+// A page range with one hyphen between its ends: "1--9" and "1–9" (en dash)
+// give "1-9".
+std::string hyphen_page_range(std::string_view pages) {
+  static constexpr std::string_view kEnDash = "\u2013";
+  std::string out;
+  out.reserve(pages.size());
+  std::size_t i = 0;
+  while (i < pages.size()) {
+    if (pages[i] == '-') {
+      out += '-';
+      while (i < pages.size() && pages[i] == '-') ++i;
+    } else if (pages.substr(i, kEnDash.size()) == kEnDash) {
+      out += '-';
+      i += kEnDash.size();
+    } else {
+      out += pages[i++];
+    }
+  }
+  return out;
+}
+
+// Adds the month of a month field ("mar", "March", "3") to a date that has a
+// year and no month yet.
+void add_month(std::optional<CslDate>& issued, const std::string* month) {
+  if (month == nullptr || !issued || issued->date_parts.empty()) return;
+  std::vector<std::int64_t>& parts = issued->date_parts.front();
+  if (parts.size() != 1) return;
+  if (const auto number = normalize_biblatex_month(*month)) {
+    parts.push_back(static_cast<std::int64_t>(*parse_unsigned(*number)));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -534,8 +612,17 @@ GenericEntry generic_from_csl(const CslEntry& csl) {
   };
   add(FieldKind::Title, csl.title);
   add(container, csl.container_title);
+  add(FieldKind::Series, csl.collection_title);
   add(FieldKind::Volume, csl.volume);
-  add(FieldKind::Issue, csl.number);
+  // The issue is written to .bib as number; with both members the number
+  // takes that place and the issue keeps its own name, so neither is lost
+  // and no field is written twice.
+  if (csl.issue && csl.number) {
+    add(FieldKind::Issue, csl.number);
+    entry.fields.emplace_back(FieldKey::unknown("issue"), *csl.issue);
+  } else {
+    add(FieldKind::Issue, csl.issue ? csl.issue : csl.number);
+  }
   add(FieldKind::Pages, csl.page);
   add(FieldKind::Publisher, csl.publisher);
   add(FieldKind::Issn, csl.issn);
@@ -561,42 +648,53 @@ Result<std::vector<GenericEntry>> read_csl_json(std::string_view text) {
 
 CslEntry to_csl_entry(GenericEntry&& entry) {
   CslEntry csl;
-  if (entry.entry_type) csl.type = std::string(csl_type_name(*entry.entry_type));
-  csl.id = std::move(entry.key);
-  const auto to_name = [](PersonName& person) {
-    CslEntry::Author name;
-    name.given = std::move(person.given);
-    name.family = std::move(person.family);
-    name.suffix = std::move(person.suffix);
-    return name;
-  };
+  // Both are required by the schema.
+  csl.type = std::string(csl_type_name(entry.entry_type.value_or(EntryType::Misc)));
+  // An id is free text: the key goes over as it is.
+  csl.id = entry.key ? std::move(*entry.key) : entry_write_key(entry);
   csl.author.reserve(entry.authors.size());
-  for (PersonName& person : entry.authors) csl.author.push_back(to_name(person));
+  for (PersonName& person : entry.authors) csl.author.push_back(csl_name(std::move(person)));
   csl.editor.reserve(entry.editors.size());
-  for (PersonName& person : entry.editors) csl.editor.push_back(to_name(person));
+  for (PersonName& person : entry.editors) csl.editor.push_back(csl_name(std::move(person)));
   if (entry.date)
     csl.issued = csl_date_of({&entry.date->year, &entry.date->month, &entry.date->day});
 
   const std::string* year = nullptr;
+  const std::string* month = nullptr;
+  std::optional<std::string> journal;
+  std::optional<std::string> book_title;
+  std::optional<std::string> subtitle;
+  std::optional<std::string> institution;  // also school and organization
   for (auto& [key, value] : entry.fields) {
     std::optional<std::string>* target = nullptr;
+    bool plain = true;
     switch (key.kind) {
       case FieldKind::Title:
         target = &csl.title;
         break;
+      case FieldKind::Subtitle:
+        target = &subtitle;
+        break;
       case FieldKind::JournalTitle:
+        target = &journal;
+        break;
       case FieldKind::BookTitle:
+        target = &book_title;
+        break;
       case FieldKind::Series:
-        target = &csl.container_title;
+        target = &csl.collection_title;
+        break;
+      case FieldKind::Institution:
+        target = &institution;
         break;
       case FieldKind::Volume:
         target = &csl.volume;
         break;
       case FieldKind::Issue:
-        target = &csl.number;
+        target = &csl.issue;
         break;
       case FieldKind::Pages:
-        target = &csl.page;
+        csl.page = take_plain_text(hyphen_page_range(value));
         break;
       case FieldKind::Publisher:
         target = &csl.publisher;
@@ -609,6 +707,7 @@ CslEntry to_csl_entry(GenericEntry&& entry) {
         break;
       case FieldKind::Url:
         target = &csl.url;
+        plain = false;
         break;
       case FieldKind::Abstract:
         target = &csl.abstract;
@@ -621,6 +720,7 @@ CslEntry to_csl_entry(GenericEntry&& entry) {
         break;
       case FieldKind::Doi:
         target = &csl.doi;
+        plain = false;
         break;
       case FieldKind::Language:
         target = &csl.language;
@@ -631,16 +731,46 @@ CslEntry to_csl_entry(GenericEntry&& entry) {
       case FieldKind::Year:
         year = &value;
         break;
+      case FieldKind::Month:
+        month = &value;
+        break;
+      case FieldKind::Unknown:
+        if (key.name == "school" || key.name == "organization") {
+          target = &institution;
+        } else if (key.name == "number") {
+          target = &csl.number;
+        } else if (key.name == "issue") {
+          target = &csl.issue;
+        }
+        break;
       default:
         break;
     }
-    if (target != nullptr) *target = std::move(value);
+    if (target != nullptr) *target = plain ? take_plain_text(std::move(value)) : std::move(value);
   }
+
+  // The container is the journal of an article and the book of a part of
+  // one, in whatever order the entry gives the two fields.
+  const bool journal_first = entry.entry_type == EntryType::Article || !book_title.has_value();
+  csl.container_title =
+      journal_first ? (journal ? journal : book_title) : (book_title ? book_title : journal);
+  if (subtitle) csl.title = csl.title ? *csl.title + ": " + *subtitle : *subtitle;
+  if (!csl.publisher) csl.publisher = std::move(institution);
+
   // A year field stands in only when the date gave no number; like every
   // other field, the last one counts.
   if (!csl.issued && year != nullptr) {
     const std::optional<std::string> text = *year;
     csl.issued = csl_date_of({&text});
+  }
+  add_month(csl.issued, month);
+  if (csl.issued) {
+    if (const auto range = entry_date_range(entry); range && range->end) {
+      const PartialDate& end = *range->end;
+      if (auto end_date = csl_date_of({&end.year, &end.month, &end.day})) {
+        csl.issued->date_parts.push_back(std::move(end_date->date_parts.front()));
+      }
+    }
   }
   return csl;
 }
@@ -653,13 +783,15 @@ bool append_csl_json_object(std::string& out, const CslEntry& entry, int indent)
         append_names(out, object, "author", entry.author) &&
         append_names(out, object, "editor", entry.editor) && object.string("title", entry.title) &&
         object.string("container-title", entry.container_title) &&
-        object.string("volume", entry.volume) && object.string("number", entry.number) &&
-        object.string("page", entry.page) && object.string("publisher", entry.publisher) &&
-        object.string("issn", entry.issn) && object.string("isbn", entry.isbn) &&
-        object.string("URL", entry.url) && object.string("abstract", entry.abstract) &&
-        object.string("keyword", entry.keyword) && object.string("note", entry.note) &&
-        object.string("DOI", entry.doi) && object.string("language", entry.language) &&
-        object.string("publisher_place", entry.publisher_place))) {
+        object.string("collection-title", entry.collection_title) &&
+        object.string("volume", entry.volume) && object.string("issue", entry.issue) &&
+        object.string("number", entry.number) && object.string("page", entry.page) &&
+        object.string("publisher", entry.publisher) && object.string("ISSN", entry.issn) &&
+        object.string("ISBN", entry.isbn) && object.string("URL", entry.url) &&
+        object.string("abstract", entry.abstract) && object.string("keyword", entry.keyword) &&
+        object.string("note", entry.note) && object.string("DOI", entry.doi) &&
+        object.string("language", entry.language) &&
+        object.string("publisher-place", entry.publisher_place))) {
     return false;
   }
   if (entry.issued) append_date(out, object, *entry.issued);

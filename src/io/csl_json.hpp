@@ -51,20 +51,22 @@ struct CslEntry {
   std::vector<Author> author;
   std::vector<Author> editor;
   std::optional<std::string> title;
-  std::optional<std::string> container_title;  // "container-title"
+  std::optional<std::string> container_title;   // "container-title"
+  std::optional<std::string> collection_title;  // "collection-title"
   std::optional<std::string> volume;
+  std::optional<std::string> issue;
   std::optional<std::string> number;
   std::optional<std::string> page;
   std::optional<std::string> publisher;
-  std::optional<std::string> issn;  // "issn"
-  std::optional<std::string> isbn;  // "isbn"
+  std::optional<std::string> issn;  // "ISSN"
+  std::optional<std::string> isbn;  // "ISBN"
   std::optional<std::string> url;   // "URL"
   std::optional<std::string> abstract;
   std::optional<std::string> keyword;
   std::optional<std::string> note;
   std::optional<std::string> doi;  // "DOI"
   std::optional<std::string> language;
-  std::optional<std::string> publisher_place;  // "publisher_place"
+  std::optional<std::string> publisher_place;  // "publisher-place"
   std::optional<CslDate> issued;
   friend bool operator==(const CslEntry&, const CslEntry&) = default;
 };
@@ -76,10 +78,15 @@ struct CslEntry {
 [[nodiscard]] Result<std::vector<CslEntry>> parse_csl_entries(std::string_view text);
 
 // A file record in the entry model: type and container destination from
-// `type`, names (a `literal` name becomes the family part; a dropping
-// particle is joined before the family name), the first date-parts list as
-// the date, `id` as the key, and presence fields for authors, editors and
-// date at the front of `fields`.
+// `type`, names (a `literal` name becomes the family part, braced so that a
+// .bib writer keeps it one name; a dropping particle is joined before the
+// family name), the first date-parts list as the date, `id` as the key, and
+// presence fields for authors, editors and date at the front of `fields`.
+// `collection-title` is the series; `issue` the issue, and so is `number`
+// (which older files carry instead); with both, `number` is the issue and
+// `issue` stays a field of that name. Older files' member names `issn`,
+// `isbn` and `publisher_place` are read as well; the schema's spellings win
+// when both are present.
 [[nodiscard]] GenericEntry generic_from_csl(const CslEntry& csl);
 
 // The entry type a CSL `type` names and the field that receives its
@@ -87,11 +94,19 @@ struct CslEntry {
 [[nodiscard]] std::pair<std::optional<EntryType>, FieldKind> type_from_csl(
     std::optional<std::string_view> type);
 
-// The file record of an entry: names, the date's leading numeric parts (or,
-// when they give none, the last year field if it is a number), the fields that CSL-JSON
-// carries; of journal, book title and series the last one in the entry
-// becomes `container-title`. Subtitle, short journal, institution, e-print
-// data, eid, chapter, month, source and unknown fields are not carried.
+// The file record of an entry, valid by the CSL-JSON schema: `type` always
+// ("document" for an entry without type) and `id` always (the key, or
+// `entry_write_key`). Text is plain (`tex_to_plain_text`) except URL and DOI;
+// a name that is one braced group is a `literal` name. `issued` holds the
+// date's leading numeric parts (or, when they give none, the last year field
+// if it is a number), the month of a month field when the date has none, and
+// the end of a date range ("1984/1986") as a second list. The journal is the
+// container title of an article and of an entry without book title,
+// otherwise the book title is; the series is `collection-title`; a subtitle
+// is joined to the title as "Title: Subtitle"; institution, school or
+// organization stand in for a missing publisher; page ranges are written
+// with one hyphen. Short journal, e-print data, eid, chapter, source and
+// other unknown fields are not carried.
 [[nodiscard]] CslEntry to_csl_entry(const GenericEntry& entry);
 // The same, taking the texts over from an entry that is no longer needed.
 [[nodiscard]] CslEntry to_csl_entry(GenericEntry&& entry);

@@ -1,5 +1,6 @@
 #include "io/ris.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -31,7 +32,7 @@ std::optional<EntryType> ris_type(std::string_view code) {
   static constexpr Row kRows[] = {
       {"JOUR", EntryType::Article},     {"BOOK", EntryType::Book},
       {"EBOOK", EntryType::Book},       {"CHAP", EntryType::InBook},
-      {"CHAPTER", EntryType::InBook},   {"CONF", EntryType::Proceedings},
+      {"CHAPTER", EntryType::InBook},   {"CONF", EntryType::InProceedings},
       {"DATA", EntryType::Dataset},     {"RPRT", EntryType::TechReport},
       {"THES", EntryType::Thesis},      {"WEB", EntryType::Online},
       {"GEN", EntryType::Misc},         {"STD", EntryType::Misc},
@@ -96,9 +97,15 @@ void set_page(std::optional<std::string>& page, std::string_view value, std::str
 }
 
 GenericEntry entry_from_record(const std::vector<Pair>& record) {
-  static const Regex kIsbn10(R"(^(?:\d[- ]?){9}[\dX]$)");
+  // A check digit X may be written in lower case.
+  static const Regex kIsbn10(R"(^(?:\d[- ]?){9}[\dXx]$)");
   static const Regex kIsbn13(R"(^97[89](?:[- ]?\d){10}$)");
-  static const Regex kIssn(R"(\d{4}-?\d{3}[\dX])");
+  static const Regex kIssn(R"(\d{4}-?\d{3}[\dXx])");
+  // Numbers inside a longer value, such as "0001-0782 (print), 1557-7317
+  // (electronic)"; digits on either side belong to some other number.
+  static const Regex kIsbnInside(
+      R"((?:^|\D)(?:97[89](?:[- ]?\d){10}|(?:\d[- ]?){9}[\dXx])(?:$|\D))");
+  static const Regex kIssnInside(R"((?:^|\D)\d{4}-?\d{3}[\dXx](?:$|[^\d]))");
 
   GenericEntry entry;
   std::optional<std::string> start_page;
@@ -114,7 +121,10 @@ GenericEntry entry_from_record(const std::vector<Pair>& record) {
 
   // Tags are upper case already: the line pattern admits no other.
   for (const auto& [tag, value] : record) {
-    if (tag == "TY") {
+    if (tag == "ID") {
+      const std::string_view key = trim_unicode(value);
+      if (!key.empty()) entry.key = std::string(key);
+    } else if (tag == "TY") {
       entry.entry_type = ris_type(value);
       if (!entry.entry_type) {
         emit_warning("Warning: unknown RIS type " + std::string(value) +
@@ -163,6 +173,10 @@ GenericEntry entry_from_record(const std::vector<Pair>& record) {
       if (RE2::FullMatch(piece, *kIsbn10) || RE2::FullMatch(piece, *kIsbn13)) {
         add(FieldKind::Isbn, value);
       } else if (RE2::FullMatch(piece, *kIssn)) {
+        add(FieldKind::Issn, value);
+      } else if (RE2::PartialMatch(piece, *kIsbnInside)) {
+        add(FieldKind::Isbn, value);  // several numbers, kept together
+      } else if (RE2::PartialMatch(piece, *kIssnInside)) {
         add(FieldKind::Issn, value);
       } else {
         emit_warning("Warning: ignoring unrecognized RIS serial number \"" + std::string(value) +
@@ -302,6 +316,8 @@ std::vector<GenericEntry> parse_ris(std::string_view text) {
 std::string write_ris_entry(const GenericEntry& entry) {
   std::string out;
   append_line(out, "TY", ris_code(entry.entry_type));
+  // The key, so that a .bib file made from this record cites as before.
+  if (entry.key && !entry.key->empty()) append_line(out, "ID", *entry.key);
 
   const std::optional<std::string_view> title = entry.field(FieldKind::Title);
   const std::optional<std::string_view> subtitle = entry.field(FieldKind::Subtitle);
@@ -360,13 +376,18 @@ std::string write_ris_entry(const GenericEntry& entry) {
         append_line(out, "IS", value);
         break;
       case FieldKind::Pages: {
-        // "12--19" gives SP 12 and EP 19; "e1234" only SP.
+        // "12--19" and "12–19" (en dash) give SP 12 and EP 19; "e1234" only SP.
+        static constexpr std::string_view kEnDash = "\u2013";
         std::string_view start = value;
         std::string_view end;
-        if (const std::size_t dash = value.find('-'); dash != std::string::npos) {
+        const std::size_t hyphen = value.find('-');
+        const std::size_t en_dash = value.find(kEnDash);
+        if (const std::size_t dash = std::min(hyphen, en_dash); dash != std::string::npos) {
           start = std::string_view(value).substr(0, dash);
           end = std::string_view(value).substr(dash);
-          while (end.starts_with('-')) end.remove_prefix(1);
+          while (end.starts_with('-') || end.starts_with(kEnDash)) {
+            end.remove_prefix(end.starts_with('-') ? 1 : kEnDash.size());
+          }
         }
         start = trim_unicode(start);
         end = trim_unicode(end);
@@ -419,7 +440,14 @@ std::string write_ris_entry(const GenericEntry& entry) {
         break;
       }
       case FieldKind::Year:
-        if (!date_wins && i == last_year) append_line(out, "PY", value);
+        if (!date_wins && i == last_year) {
+          append_line(out, "PY", value);
+          // The month of a month field goes with the year, as DA does.
+          const auto month = entry.field(FieldKind::Month);
+          if (const auto number = month ? normalize_biblatex_month(*month) : std::nullopt) {
+            append_line(out, "DA", value + "/" + *number);
+          }
+        }
         break;
       case FieldKind::Source:
         append_line(out, "DS", value);

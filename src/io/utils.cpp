@@ -25,4 +25,21 @@ bool date_field_has_year(const GenericEntry& entry) {
   return false;
 }
 
+std::optional<DateRange> parse_date_range(std::string_view text) {
+  text = trim_unicode(text);
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  DateRange range{parse_partial_date(text.substr(0, slash)), std::nullopt};
+  const std::string_view end = trim_unicode(text.substr(slash + 1));
+  if (!end.empty()) range.end = parse_partial_date(end);
+  return range;
+}
+
+std::optional<DateRange> entry_date_range(const GenericEntry& entry) {
+  for (const auto& [key, value] : entry.fields) {
+    if (key.kind == FieldKind::DatePublished) return parse_date_range(value);
+  }
+  return std::nullopt;
+}
+
 }  // namespace citeforge

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "base/error.hpp"
@@ -24,5 +25,16 @@ enum class FileFormat : std::uint8_t { Bib, CslJson, Ris };
 // date is the entry's one date in every writer: year and month fields are
 // then not written, so that no output carries two years that may disagree.
 [[nodiscard]] bool date_field_has_year(const GenericEntry& entry);
+
+// A BibLaTeX date range, "start/end" ("1984/1986", "2019-01/2021-12"), each
+// side split by `parse_partial_date`; an open end ("1984/") has no end.
+struct DateRange {
+  PartialDate start;
+  std::optional<PartialDate> end;
+};
+// The range written in `text` (trimmed), or nothing when it holds no "/".
+[[nodiscard]] std::optional<DateRange> parse_date_range(std::string_view text);
+// The range of the entry's first date field, when that field holds one.
+[[nodiscard]] std::optional<DateRange> entry_date_range(const GenericEntry& entry);
 
 }  // namespace citeforge

@@ -139,6 +139,16 @@ TEST(WriteBibtex, WritesOneYearAndMonth) {
        ""},
       {"an empty month is braced", {{FieldKind::Month, ""}}, std::nullopt, "  month = {},\n", ""},
       {"a numeric month stays bare", {{FieldKind::Month, "7"}}, std::nullopt, "  month = 7,\n", ""},
+      {"a month name stays bare",
+       {{FieldKind::Month, "Mar"}},
+       std::nullopt,
+       "  month = Mar,\n",
+       ""},
+      {"another word is braced, never an undefined abbreviation",
+       {{FieldKind::Month, "March"}},
+       std::nullopt,
+       "  month = {March},\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "io/bib_entries.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
 #include "io/csl_json.hpp"
 #include "io/utils.hpp"
 #include "test_support.hpp"
+#include "text/plain_text.hpp"
 #include "text/regex.hpp"
 #include "text/tex.hpp"
 
@@ -83,16 +85,19 @@ TEST(ConvertCommand, WritesEachFormat) {
        "}\n"},
       {"out.ris",
        "TY  - JOUR\n"
+       "ID  - curie1903\n"
        "AU  - Curie, Marie\n"
        "AU  - Schrödinger, Erwin\n"
        "TI  - Radioactive {Substances}\n"
        "T2  - Nature\n"
        "PY  - 1903\n"
+       "DA  - 1903/03\n"
        "SP  - 1\n"
        "EP  - 10\n"
        "ER  - \n"
        "\n"
        "TY  - GEN\n"
+       "ID  - second\n"
        "PY  - 2020\n"
        "DA  - 2020/05/07\n"
        "ER  - \n"},
@@ -125,10 +130,10 @@ TEST(ConvertCommand, WritesJsonArrayAndReadsItBack) {
   EXPECT_EQ(read_text(dir.path() / "back-biblatex.bib"),
             "@article{curie1903,\n"
             "  author       = {Curie, Marie and Schrödinger, Erwin},\n"
-            "  title        = {Radioactive {Substances}},\n"
+            "  title        = {Radioactive Substances},\n"
             "  journaltitle = {Nature},\n"
-            "  date         = {1903},\n"
-            "  pages        = {1--10},\n"
+            "  date         = {1903-03},\n"
+            "  pages        = {1-10},\n"
             "}\n"
             "\n"
             "@misc{second,\n"
@@ -228,34 +233,37 @@ TEST(ConvertCommand, KeepsEveryTypeWithinADialect) {
        {"article", "book", "booklet", "conference", "inbook", "incollection", "inproceedings",
         "manual", "mastersthesis", "misc", "phdthesis", "proceedings", "techreport", "unpublished",
         "lecture", "lecture"}},
-      {"refs-biblatex.bib", "out-biblatex.bib", {"article",        "book",
-                                                 "mvbook",         "inbook",
-                                                 "bookinbook",     "suppbook",
-                                                 "booklet",        "collection",
-                                                 "mvcollection",   "incollection",
-                                                 "suppcollection", "dataset",
-                                                 "manual",         "misc",
-                                                 "online",         "patent",
-                                                 "periodical",     "suppperiodical",
-                                                 "proceedings",    "mvproceedings",
-                                                 "inproceedings",  "reference",
-                                                 "mvreference",    "inreference",
-                                                 "report",         "set",
-                                                 "software",       "thesis",
-                                                 "unpublished",    "xdata",
-                                                 "conference",     "electronic",
-                                                 "mastersthesis",  "phdthesis",
-                                                 "techreport",     "www",
-                                                 "artwork",        "audio",
-                                                 "bibnote",        "commentary",
-                                                 "image",          "jurisdiction",
-                                                 "legislation",    "legal",
-                                                 "letter",         "movie",
-                                                 "music",          "performance",
-                                                 "review",         "standard",
-                                                 "video",          "customa",
-                                                 "customf",        "lecture",
-                                                 "lecture"}},
+      {"refs-biblatex.bib",
+       "out-biblatex.bib",
+       {"article",        "book",
+        "mvbook",         "inbook",
+        "bookinbook",     "suppbook",
+        "booklet",        "collection",
+        "mvcollection",   "incollection",
+        "suppcollection", "dataset",
+        "manual",         "misc",
+        "online",         "patent",
+        "periodical",     "suppperiodical",
+        "proceedings",    "mvproceedings",
+        "inproceedings",  "reference",
+        "mvreference",    "inreference",
+        "report",         "set",
+        "software",       "thesis",
+        "unpublished",  // @xdata only lends its fields: not written
+
+        "conference",     "electronic",
+        "mastersthesis",  "phdthesis",
+        "techreport",     "www",
+        "artwork",        "audio",
+        "bibnote",        "commentary",
+        "image",          "jurisdiction",
+        "legislation",    "legal",
+        "letter",         "movie",
+        "music",          "performance",
+        "review",         "standard",
+        "video",          "customa",
+        "customf",        "lecture",
+        "lecture"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -333,11 +341,11 @@ TEST(ConvertCommand, CarriesSuffixesAndExtendedNames) {
        "@book{k,\n  author = {King, Jr., Martin Luther and Doe, Jr., John and van Hua, "
        "Linfu},\n}\n"},
       {"in-biblatex.bib", "out.ris",
-       "TY  - BOOK\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
+       "TY  - BOOK\nID  - k\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
        "AU  - van Hua, Linfu\nER  - \n"},
       // Read as BibTeX, the extended name is an ordinary one.
       {"in.bib", "out.ris",
-       "TY  - BOOK\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
+       "TY  - BOOK\nID  - k\nAU  - King, Martin Luther, Jr.\nAU  - Doe, John, Jr.\n"
        "AU  - family=Hua, given=Linfu, prefix=van, useprefix=true\nER  - \n"},
   };
   for (const Case& c : cases) {
@@ -410,11 +418,15 @@ std::optional<std::string> written_year(const GenericEntry& entry) {
   return last_of(entry, {FieldKind::Year});
 }
 
-// Names as "family | given".
-std::vector<std::string> name_parts(const std::vector<PersonName>& names) {
+// Names as "family | given"; through CSL-JSON, whose names are plain text,
+// without their braces and TeX.
+std::vector<std::string> name_parts(FileFormat via, const std::vector<PersonName>& names) {
+  const auto part = [via](std::string_view text) {
+    return comparable(via == FileFormat::CslJson ? tex_to_plain_text(text) : std::string(text));
+  };
   std::vector<std::string> parts;
   for (const PersonName& name : names) {
-    parts.push_back(comparable(name.family) + " | " + comparable(name.given.value_or("")));
+    parts.push_back(part(name.family) + " | " + part(name.given.value_or("")));
   }
   return parts;
 }
@@ -482,9 +494,7 @@ std::optional<EntryType> type_after(FileFormat via, std::optional<EntryType> typ
     case EntryType::InCollection:
       return EntryType::InBook;
     case EntryType::Proceedings:
-      return via == FileFormat::CslJson ? EntryType::Book : EntryType::Proceedings;
-    case EntryType::InProceedings:
-      return via == FileFormat::CslJson ? EntryType::InProceedings : EntryType::Proceedings;
+      return via == FileFormat::CslJson ? EntryType::Book : EntryType::InProceedings;
     default:
       return type;
   }
@@ -494,22 +504,40 @@ std::optional<EntryType> type_after(FileFormat via, std::optional<EntryType> typ
 Carried expected_after(FileFormat via, const GenericEntry& e) {
   Carried c;
   c.type = type_after(via, e.entry_type);
-  c.authors = name_parts(e.authors);
+  c.authors = name_parts(via, e.authors);
+  c.key = e.key;
   if (via == FileFormat::CslJson) {
-    // One value per member: the last field of each kind counts.
-    c.key = e.key;
-    c.title = comparable_opt(last_of(e, {FieldKind::Title}));
-    const auto container =
-        last_of(e, {FieldKind::JournalTitle, FieldKind::BookTitle, FieldKind::Series});
-    if (container) c.containers = {comparable(*container)};
-    c.volume = comparable_opt(last_of(e, {FieldKind::Volume}));
-    c.pages = comparable_opt(last_of(e, {FieldKind::Pages}));
+    // One value per member, the last field of each kind, as plain text.
+    const auto plain = [&e](FieldKind kind) -> std::optional<std::string> {
+      const auto value = last_of(e, {kind});
+      if (!value) return std::nullopt;
+      return comparable(tex_to_plain_text(*value));
+    };
+    c.title = plain(FieldKind::Title);
+    if (const auto subtitle = plain(FieldKind::Subtitle)) {
+      c.title = c.title ? *c.title + ": " + *subtitle : *subtitle;
+    }
+    // The journal of an article, the book title of anything else that has
+    // one; the series beside it.
+    const auto journal = plain(FieldKind::JournalTitle);
+    const auto book = plain(FieldKind::BookTitle);
+    const bool journal_first = e.entry_type == EntryType::Article || !book;
+    const auto container = journal_first ? (journal ? journal : book) : book;
+    if (container) c.containers.push_back(*container);
+    if (const auto series = plain(FieldKind::Series)) c.containers.push_back(*series);
+    c.volume = plain(FieldKind::Volume);
+    if (const auto pages = last_of(e, {FieldKind::Pages})) {
+      c.pages = comparable_pages(tex_to_plain_text(comparable_pages(*pages)));
+    }
     c.doi = comparable_opt(last_of(e, {FieldKind::Doi}));
     // Dates are numbers in CSL-JSON.
     const auto csl = to_csl_entry(e);
     if (csl.issued) c.year = std::to_string(csl.issued->date_parts[0][0]);
   } else {
     c.title = comparable_opt(first_of(e, FieldKind::Title));
+    if (const auto subtitle = first_of(e, FieldKind::Subtitle)) {
+      c.title = c.title ? *c.title + ": " + comparable(*subtitle) : comparable(*subtitle);
+    }
     for (const auto& v :
          values_of(e, {FieldKind::JournalTitle, FieldKind::BookTitle, FieldKind::Series})) {
       c.containers.push_back(comparable(v));
@@ -533,8 +561,8 @@ Carried expected_after(FileFormat via, const GenericEntry& e) {
 Carried actual_after(FileFormat via, const GenericEntry& e) {
   Carried c;
   c.type = e.entry_type;
-  c.authors = name_parts(e.authors);
-  if (via == FileFormat::CslJson) c.key = e.key;
+  c.authors = name_parts(via, e.authors);
+  c.key = e.key;
   c.title = comparable_opt(first_of(e, FieldKind::Title));
   for (const auto& v :
        values_of(e, {FieldKind::JournalTitle, FieldKind::BookTitle, FieldKind::Series})) {
@@ -543,8 +571,7 @@ Carried actual_after(FileFormat via, const GenericEntry& e) {
   std::sort(c.containers.begin(), c.containers.end());
   c.volume = comparable_opt(first_of(e, FieldKind::Volume));
   const auto pages = first_of(e, FieldKind::Pages);
-  c.pages = via == FileFormat::Ris && pages ? std::optional(comparable_pages(*pages))
-                                            : comparable_opt(pages);
+  if (pages) c.pages = comparable_pages(*pages);
   c.doi = comparable_opt(first_of(e, FieldKind::Doi));
   c.year = comparable_opt(first_of(e, FieldKind::Year));
   return c;
@@ -558,7 +585,10 @@ std::vector<GenericEntry> read_entries(const fs::path& path) {
   EXPECT_TRUE(raw.has_value()) << path << ": " << raw.error().message;
   if (!raw) return {};
   std::vector<GenericEntry> entries;
-  for (const RawEntry& entry : raw->entries) entries.push_back(generic_from_raw(entry));
+  BibEntryReader reader(*text, *raw);
+  for (std::size_t i = 0; i < raw->entries.size(); ++i) {
+    if (auto entry = reader.read(i)) entries.push_back(std::move(*entry));
+  }
   return entries;
 }
 
@@ -588,6 +618,12 @@ TEST(ConvertCommand, RoundTripsTheCorpus) {
         if (has_and_word(original[i].authors) ||
             (via == FileFormat::Ris && has_tex_left(original[i].authors))) {
           expected.authors = actual.authors = {};
+        }
+        // A key a .bib file cannot hold is written as another one.
+        const std::string& key = original[i].key.value_or("");
+        if (key.empty() || key.find_first_of(" \t\n,{}") != std::string::npos) {
+          expected.key.reset();
+          actual.key.reset();
         }
         // RIS dates are year/month/day: an empty year or a range such as
         // "/2004" does not come back as the year.

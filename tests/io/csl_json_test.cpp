@@ -45,7 +45,7 @@ TEST(WriteCslJson, WritesMembersInOrderWithTwoSpaceIndent) {
   entry.fields = {{FieldKind::Authors, ""},
                   {FieldKind::DatePublished, ""},
                   {FieldKind::Title, "A \"quoted\"\ttitle\n\x01 – ü"},
-                  {FieldKind::Subtitle, "not written"},
+                  {FieldKind::Subtitle, "Sub"},
                   {FieldKind::JournalTitle, "J"},
                   {FieldKind::BookTitle, "B"},
                   {FieldKind::Year, "1999"},
@@ -67,8 +67,8 @@ TEST(WriteCslJson, WritesMembersInOrderWithTwoSpaceIndent) {
         "family": "Plato"
       }
     ],
-    "title": "A \"quoted\"\ttitle\n\u0001 – ü",
-    "container-title": "B",
+    "title": "A \"quoted\" title \u0001 – ü: Sub",
+    "container-title": "J",
     "DOI": "10.1/x",
     "issued": {
       "date-parts": [
@@ -110,10 +110,10 @@ TEST(ToCslEntry, MapsDatesAndContainers) {
     std::optional<std::string> container;
   };
   const Case cases[] = {
-      {"year and month fields give the year only",
+      {"year and month fields give year and month",
        {{FieldKind::Year, "2020"}, {FieldKind::Month, "mar"}},
        std::nullopt,
-       CslDate{{{2020}}},
+       CslDate{{{2020, 3}}},
        std::nullopt},
       {"a month that is no number ends the parts",
        {},
@@ -149,12 +149,12 @@ TEST(ToCslEntry, MapsDatesAndContainers) {
        {{FieldKind::BookTitle, "B"}, {FieldKind::JournalTitle, "J"}},
        std::nullopt,
        std::nullopt,
-       "J"},
+       "B"},
       {"series last",
        {{FieldKind::BookTitle, "B"}, {FieldKind::Series, "S"}},
        std::nullopt,
        std::nullopt,
-       "S"},
+       "B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,13 +164,14 @@ TEST(ToCslEntry, MapsDatesAndContainers) {
     const CslEntry csl = to_csl_entry(entry);
     EXPECT_EQ(csl.issued, c.issued);
     EXPECT_EQ(csl.container_title, c.container);
-    EXPECT_FALSE(csl.type.has_value());
-    EXPECT_FALSE(csl.id.has_value());
+    EXPECT_EQ(csl.type, "document");
+    EXPECT_TRUE(csl.id.has_value());
   }
 }
 
 TEST(ToCslEntry, CarriesTheFieldsCslKnows) {
   GenericEntry entry;
+  entry.key = "k";
   entry.entry_type = EntryType::InCollection;
   entry.fields = {
       {FieldKind::Volume, "1"},    {FieldKind::Issue, "2"},        {FieldKind::Pages, "3-4"},
@@ -179,9 +180,10 @@ TEST(ToCslEntry, CarriesTheFieldsCslKnows) {
       {FieldKind::Note, "n"},      {FieldKind::Language, "en"},    {FieldKind::Place, "Rome"},
       {FieldKind::Eid, "e"},       {FieldKind::Chapter, "c"},      {FieldKey::unknown("x"), "x"}};
   CslEntry expected;
+  expected.id = "k";
   expected.type = "chapter";
   expected.volume = "1";
-  expected.number = "2";
+  expected.issue = "2";
   expected.page = "3-4";
   expected.publisher = "P";
   expected.issn = "1234-5678";
@@ -195,6 +197,55 @@ TEST(ToCslEntry, CarriesTheFieldsCslKnows) {
   EXPECT_EQ(to_csl_entry(entry), expected);
 }
 
+// Text becomes plain, names literal where braced whole, and the fields a
+// .bib entry spreads over several places meet in the members CSL has.
+TEST(ToCslEntry, WritesPlainTextAndJoinsWhatBelongsTogether) {
+  GenericEntry entry;
+  entry.key = "k";
+  entry.entry_type = EntryType::Article;
+  entry.authors = {{"M{\\\"u}ller", "Hans", std::nullopt},
+                   {"{World Health Organization}", std::nullopt, std::nullopt},
+                   {"{Barnes} and {Noble}", std::nullopt, std::nullopt}};
+  entry.date = PartialDate{"2019", "01", std::nullopt};
+  entry.fields = {{FieldKind::Authors, ""},
+                  {FieldKind::DatePublished, "2019-01/2021-12"},
+                  {FieldKind::BookTitle, "Unused {Book}"},
+                  {FieldKind::Title, "The \\emph{Best}\n    of {\\TeX}"},
+                  {FieldKind::Subtitle, "A~Study"},
+                  {FieldKind::JournalTitle, "J. \\& {P}"},
+                  {FieldKind::Series, "LNCS"},
+                  {FieldKind::Pages, "1\u20139"},
+                  {FieldKey::unknown("school"), "MIT"},
+                  {FieldKind::Url, "http://x.org/a\\_b"}};
+  CslEntry expected;
+  expected.id = "k";
+  expected.type = "article-journal";
+  expected.author = {
+      {"Hans", "M\u00fcller", std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "World Health Organization"},
+      {std::nullopt, "Barnes and Noble", std::nullopt, std::nullopt, std::nullopt}};
+  expected.title = "The Best of TeX: A\u00a0Study";
+  expected.container_title = "J. & P";
+  expected.collection_title = "LNCS";
+  expected.page = "1-9";
+  expected.publisher = "MIT";
+  expected.url = "http://x.org/a\\_b";
+  expected.issued = CslDate{{{2019, 1}, {2021, 12}}};
+  EXPECT_EQ(to_csl_entry(entry), expected);
+
+  // A publisher of its own wins over the institution; a report's number
+  // stays its number.
+  GenericEntry report;
+  report.entry_type = EntryType::TechReport;
+  report.fields = {{FieldKind::Institution, "MIT"},
+                   {FieldKind::Publisher, "MIT Press"},
+                   {FieldKey::unknown("number"), "TR-1"}};
+  const CslEntry csl = to_csl_entry(report);
+  EXPECT_EQ(csl.publisher, "MIT Press");
+  EXPECT_EQ(csl.number, "TR-1");
+  EXPECT_EQ(csl.issue, std::nullopt);
+}
+
 // ---------------------------------------------------------------------------
 // Reading files
 
@@ -206,7 +257,7 @@ TEST(ReadCslJson, ReadsEntriesIntoTheModel) {
                 {"dropping-particle": "de"}],
      "editor": [{"family": "E"}],
      "issued": {"date-parts": [[2020, 3, 7], [2021]]},
-     "publisher_place": "Berlin", "publisher-place": "ignored", "unknown": {"nested": [1, 2]},
+     "publisher_place": "old", "publisher-place": "Berlin", "unknown": {"nested": [1, 2]},
      "volume": "12", "number": "3", "page": "5-9", "DOI": "10.1/x", "URL": "u", "note": null},
     {"type": "article", "container-title": "Nature", "issued": {"date-parts": [[-380, 2]]}},
     {"issued": {"date-parts": []}},
@@ -219,7 +270,7 @@ TEST(ReadCslJson, ReadsEntriesIntoTheModel) {
   EXPECT_EQ(a.key, "a");
   EXPECT_EQ(a.entry_type, EntryType::Book);
   const std::vector<PersonName> authors = {
-      {"World Health Organization", std::nullopt, std::nullopt},
+      {"{World Health Organization}", std::nullopt, std::nullopt},
       {"van Gogh", "Vincent", "Jr."},
       {"de", std::nullopt, std::nullopt}};
   EXPECT_EQ(a.authors, authors);
@@ -324,10 +375,10 @@ TEST(ReadCslJson, ReadsWhatItWrites) {
   full.author = {{"A", "B", "van", "Jr.", std::nullopt},
                  {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "L"}};
   full.editor = {{"E", "F", std::nullopt, std::nullopt, std::nullopt}};
-  for (auto* member :
-       {&full.title, &full.container_title, &full.volume, &full.number, &full.page, &full.publisher,
-        &full.issn, &full.isbn, &full.url, &full.abstract, &full.keyword, &full.note, &full.doi,
-        &full.language, &full.publisher_place}) {
+  for (auto* member : {&full.title, &full.container_title, &full.collection_title, &full.volume,
+                       &full.issue, &full.number, &full.page, &full.publisher, &full.issn,
+                       &full.isbn, &full.url, &full.abstract, &full.keyword, &full.note, &full.doi,
+                       &full.language, &full.publisher_place}) {
     *member = "v\"\\/\n";
   }
   full.issued = CslDate{{{2020, 1, 2}}};
@@ -352,13 +403,16 @@ TEST(ReadCslJson, ReadsResolverAnswersAsFileEntries) {
   EXPECT_EQ(entry.field(FieldKind::JournalTitle), "Science");
   EXPECT_EQ(entry.field(FieldKind::Doi), "10.1126/science.169.3946.635");
   EXPECT_EQ(entry.authors, (std::vector<PersonName>{{"Frank", "Henry S.", std::nullopt}}));
+  // The resolver's list of ISSNs is kept whole, its issue as the issue.
+  EXPECT_EQ(entry.field(FieldKind::Issn), "0036-8075, 1095-9203");
+  EXPECT_EQ(entry.field(FieldKind::Issue), "3946");
 
   const auto literal = read_csl_json(
       "[" + fixture("datacite-2019-literal-author-10.13140_2.1.4786.4648.json") + "]");
   ASSERT_TRUE(literal.has_value()) << literal.error().message;
   EXPECT_EQ(literal->at(0).entry_type, EntryType::Article);
   EXPECT_EQ(literal->at(0).authors,
-            (std::vector<PersonName>{{"Bhojaraju Gunjal", std::nullopt, std::nullopt}}));
+            (std::vector<PersonName>{{"{Bhojaraju Gunjal}", std::nullopt, std::nullopt}}));
   EXPECT_EQ(literal->at(0).date, (PartialDate{"2015", std::nullopt, std::nullopt}));
 
   // Crossref sends an empty list where the file format has a string.

@@ -90,7 +90,7 @@ TEST(ParseRis, PlacesContainerTitleByType) {
       {"TY  - JOUR\nJO  - C\nER  -\n", EntryType::Article, FieldKind::JournalTitle},
       {"JO  - C\nTY  - JOUR\nER  -\n", EntryType::Article, FieldKind::BookTitle},
       {"TY  - BOOK\nT2  - C\nER  -\n", EntryType::Book, FieldKind::Series},
-      {"TY  - CONF\nBT  - C\nER  -\n", EntryType::Proceedings, FieldKind::Series},
+      {"TY  - CONF\nBT  - C\nER  -\n", EntryType::InProceedings, FieldKind::BookTitle},
       {"TY  - CHAP\nJF  - C\nER  -\n", EntryType::InBook, FieldKind::BookTitle},
       {"TY  - EBOOK\nT3  - C\nER  -\n", EntryType::Book, FieldKind::Series},
   };
@@ -239,8 +239,9 @@ TEST(ParseRis, ReadsRisWrittenByBibutils) {
 
   const auto acm = parse_ris(read_text(dir / "bibutils-acmart-sample-base.ris"));
   EXPECT_EQ(acm.size(), 100u);
-  // bibutils' own ID tag (the citation key) is not a tag of ours.
-  EXPECT_NE(warnings.text().find("Warning: ignoring unknown RIS tag ID\n"), std::string::npos);
+  // bibutils writes the citation key as ID, as citeforge does.
+  EXPECT_EQ(castro[0].key, "maestroex");
+  EXPECT_EQ(warnings.text().find("unknown RIS tag ID"), std::string::npos);
   EXPECT_EQ(warnings.text().find("Failed to parse"), std::string::npos);
 }
 
@@ -249,7 +250,7 @@ TEST(ParseRis, ReadsRisWrittenByBibutils) {
 
 TEST(WriteRisEntry, WritesTagsInFieldOrder) {
   GenericEntry entry;
-  entry.key = "not written";
+  entry.key = "curie2020";
   entry.entry_type = EntryType::InProceedings;
   entry.authors = {{"Curie", "Marie", std::nullopt}, {"Doe", std::nullopt, "Jr."}};
   entry.editors = {{"Ed", "Itor", std::nullopt}};
@@ -275,6 +276,7 @@ TEST(WriteRisEntry, WritesTagsInFieldOrder) {
   WarningCapture warnings;
   EXPECT_EQ(write_ris_entry(entry),
             "TY  - CONF\n"
+            "ID  - curie2020\n"
             "AU  - Curie, Marie\n"
             "AU  - Doe, Jr.\n"
             "TI  - A: B\n"
@@ -357,6 +359,58 @@ TEST(WriteRisEntry, WritesTypesTitlesPagesAndYears) {
     entry.entry_type = type;
     EXPECT_EQ(write_ris_entry(entry), std::string("TY  - ") + code + "\nER  - \n");
   }
+}
+
+// Page ranges split at an en dash as at hyphens; a month field goes to DA
+// beside the year field's PY.
+TEST(WriteRisEntry, WritesEnDashRangesAndMonthFields) {
+  const std::pair<Fields, const char*> cases[] = {
+      {{{FieldKind::Pages, "3\u20137"}}, "SP  - 3\nEP  - 7\n"},
+      {{{FieldKind::Pages, "3 -- 7"}}, "SP  - 3\nEP  - 7\n"},
+      {{{FieldKind::Year, "2020"}, {FieldKind::Month, "mar"}}, "PY  - 2020\nDA  - 2020/03\n"},
+      {{{FieldKind::Year, "2020"}, {FieldKind::Month, "Spring"}}, "PY  - 2020\n"},
+  };
+  for (const auto& [fields, body] : cases) {
+    SCOPED_TRACE(body);
+    GenericEntry entry;
+    entry.fields = fields;
+    EXPECT_EQ(write_ris_entry(entry), std::string("TY  - GEN\n") + body + "ER  - \n");
+  }
+}
+
+// The key travels as ID; a paper in proceedings reads back as one, its
+// booktitle and series each once; several serial numbers stay together.
+TEST(WriteRisEntry, RoundTripsKeyConferencePapersAndSerialNumbers) {
+  WarningCapture warnings;
+  GenericEntry entry;
+  entry.key = "knuth84";
+  entry.entry_type = EntryType::InProceedings;
+  entry.fields = {{FieldKind::Title, "T"},
+                  {FieldKind::BookTitle, "Proc. of X"},
+                  {FieldKind::Series, "LNCS"},
+                  {FieldKind::Issn, "0001-0782 (print), 1557-7317 (electronic)"}};
+  const std::string text = write_ris_entry(entry);
+  EXPECT_NE(text.find("TY  - CONF\nID  - knuth84\n"), std::string::npos) << text;
+  const auto read = parse_ris(text);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].key, "knuth84");
+  EXPECT_EQ(read[0].entry_type, EntryType::InProceedings);
+  EXPECT_EQ(read[0].fields, entry.fields);
+  EXPECT_EQ(warnings.text(), "");
+
+  const std::pair<const char*, FieldKind> serials[] = {
+      {"0378-595x", FieldKind::Issn},
+      {"0-8044-2957-x", FieldKind::Isbn},
+      {"978-3-16-148410-0 (hardcover)", FieldKind::Isbn},
+      {"ISSN 1234-5679", FieldKind::Issn},
+  };
+  for (const auto& [value, kind] : serials) {
+    SCOPED_TRACE(value);
+    const auto entries = parse_ris(std::string("TY  - GEN\nSN  - ") + value + "\nER  - \n");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].fields, (Fields{{kind, value}}));
+  }
+  EXPECT_EQ(warnings.text(), "");
 }
 
 // A written record reads back to the same entry, apart from the key.
