@@ -3,6 +3,9 @@
 #   scripts/build.sh release   -> build/          (optimised, warnings are errors)
 #   scripts/build.sh asan      -> build-asan/     (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                                                  clang: the tests and the libFuzzer targets)
+#   scripts/build.sh tsan      -> build-tsan/     (ThreadSanitizer, clang: the test binary only,
+#                                                  for the tests of the concurrent network code,
+#                                                  `build-tsan/citeforge_tests --gtest_filter=...`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -28,7 +31,21 @@ case "$flavour" in
       -DCITEFORGE_WERROR=ON -DCITEFORGE_SANITIZE=ON -DCITEFORGE_FUZZ=ON -DCITEFORGE_BENCH=OFF \
       -DCMAKE_CXX_FLAGS="-O1 -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" >/dev/null
     ninja -C build-asan -j"$jobs" ;;
+  tsan)
+    # The online code runs many requests on threads at once; ThreadSanitizer
+    # checks the client, the cache and the lookups for data races. Only the
+    # test binary is built (the tests of src/net and src/sync need no more).
+    if [ -f build-tsan/CMakeCache.txt ] &&
+      ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-tsan/CMakeCache.txt; then
+      rm -rf build-tsan
+    fi
+    CC=clang-16 CXX=clang++-16 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCITEFORGE_WERROR=ON -DCITEFORGE_STATIC=OFF -DCITEFORGE_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
+      -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+    ninja -C build-tsan -j"$jobs" citeforge_tests ;;
   *)
-    echo "unknown build flavour: $flavour (release or asan)" >&2
+    echo "unknown build flavour: $flavour (release, asan or tsan)" >&2
     exit 2 ;;
 esac

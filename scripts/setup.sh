@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-16 libclang-rt-16-dev
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libre2-dev
-  libicu-dev libcurl4-openssl-dev libssl-dev libfmt-dev libncurses-dev
+  libicu-dev libcurl4 libcurl4-openssl-dev libssl-dev libfmt-dev libncurses-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libcpp-httplib-dev
   librust-blake3-dev time libvalijson-dev pandoc
 )

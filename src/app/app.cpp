@@ -21,6 +21,9 @@
 #include "format/format.hpp"
 #include "io/bib_reader.hpp"
 #include "io/convert.hpp"
+#include "net/cache_command.hpp"
+#include "net/cached_get.hpp"
+#include "sync/doi_to.hpp"
 
 namespace citeforge {
 namespace {
@@ -89,8 +92,13 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
     Result<int> operator()(const cli::Convert& c) const {
       return run_convert_command(c.input_file, c.output_file, base, io);
     }
-    Result<int> operator()(const cli::DoiTo&) const { return not_implemented("doi-to"); }
-    Result<int> operator()(const cli::Cache&) const { return not_implemented("cache"); }
+    Result<int> operator()(const cli::DoiTo& c) const {
+      return sync::run_doi_to_command(c.output_format, c.doi, base, io);
+    }
+    Result<int> operator()(const cli::Cache& c) const {
+      return c.action == cli::Cache::Action::Dir ? net::run_cache_dir(net::cache_dir(), io)
+                                                 : net::run_cache_clear(net::cache_dir(), io);
+    }
   };
   return std::visit(Dispatch{base, io}, command);
 }

@@ -14,15 +14,14 @@
 #include <string>
 #include <variant>
 
+#include "io/output_format.hpp"
+
 namespace citeforge {
 
 // How `autosync` combines an entry with the matched candidate: `Merge` keeps
 // the entry's fields that the candidate lacks, `Override` takes the candidate
 // alone. Written on the command line as "merge" and "override".
 enum class SyncMode : std::uint8_t { Merge, Override };
-
-// What `doi-to` prints. Written as "biblatex", "bibtex", "csl-json", "ris".
-enum class OutputFormat : std::uint8_t { Biblatex, Bibtex, CslJson, Ris };
 
 // How much `autosync` reports while it runs; the numbers are the levels.
 enum class Verbosity : std::uint8_t { Quiet = 0, Normal = 1, Verbose = 2 };

@@ -1,9 +1,7 @@
 #include "model/doi.hpp"
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "base/utils.hpp"
 #include "text/unicode.hpp"
@@ -66,34 +64,9 @@ std::string normalize_doi(std::string_view text) {
   return to_lower_full(view);
 }
 
-namespace {
-
-struct ResolverBase {
-  std::mutex mutex;
-  std::string base = "https://" + std::string(kDoiResolverHost);
-};
-
-ResolverBase& resolver_base() {
-  static ResolverBase base;
-  return base;
-}
-
-}  // namespace
-
-std::string doi_resolver_base() {
-  ResolverBase& shared = resolver_base();
-  const std::lock_guard lock(shared.mutex);
-  return shared.base;
-}
-
-void set_doi_resolver_base(std::string base) {
-  ResolverBase& shared = resolver_base();
-  const std::lock_guard lock(shared.mutex);
-  shared.base = std::move(base);
-}
-
 std::string doi_resolver_url(std::string_view doi_text) {
-  std::string url = doi_resolver_base();
+  std::string url = "https://";
+  url += kDoiResolverHost;
   url += '/';
   url += doi_text;
   return url;

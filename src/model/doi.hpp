@@ -32,17 +32,7 @@ inline constexpr std::size_t kLongestShortDoi = 17;
 // The canonical form: trimmed, resolver URL and "doi:" prefix removed, lower-cased.
 [[nodiscard]] std::string normalize_doi(std::string_view text);
 
-// The resolver URL of `doi_text`: the resolver base, "/", and the text
-// appended verbatim. Both the DOI lookup's requests and the URL it records go
-// through here.
+// The resolver URL of `doi_text` (appended verbatim).
 [[nodiscard]] std::string doi_resolver_url(std::string_view doi_text);
-
-// The resolver base, "https://" and `kDoiResolverHost`, unless replaced by
-// `set_doi_resolver_base`: tests point it at a local stand-in service
-// ("http://127.0.0.1:8080", no "/" at the end). Recognising resolver URLs
-// (`doi_url_regex`, `normalize_doi`) always uses the public host. Safe to read
-// from several threads; set it before lookups start.
-[[nodiscard]] std::string doi_resolver_base();
-void set_doi_resolver_base(std::string base);
 
 }  // namespace citeforge

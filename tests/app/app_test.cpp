@@ -85,12 +85,12 @@ TEST_F(AppTest, SyncReportsABrokenConfigurationFile) {
   EXPECT_EQ(run_in_terminal({"sync", "refs.bib"}).err, "Error: `sync` is not implemented yet\n");
 }
 
-// Commands that are not built yet fail honestly under their primary name, and
-// usage errors never reach them.
+// A handler's error is one "Error: " line with status 1, and usage errors
+// never reach a handler.
 TEST_F(AppTest, OutcomesMapToExitStatuses) {
-  const AppRun pending = run_in_terminal({"db", "ris", "10.1000/x"});
-  EXPECT_EQ(pending.status, 1);
-  EXPECT_EQ(pending.err, "Error: `doi-to` is not implemented yet\n");
+  const AppRun failed = run_in_terminal({"db", "ris", "no doi"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "Error: no doi is not a valid DOI\n");
 
   const AppRun usage = run_in_terminal({"format"});
   EXPECT_EQ(usage.status, 2);

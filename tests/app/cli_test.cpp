@@ -255,19 +255,18 @@ TEST_F(CliBinary, UsageErrorsTouchNothing) {
 TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
   struct Case {
     std::vector<std::string> args;
-    std::string command;
+    std::string err;
   };
   const Case cases[] = {
-      {{"db", "bibtex", "10.1/x"}, "doi-to"},
-      {{"autosync", "refs.bib"}, "autosync"},
-      {{"cache", "dir"}, "cache"},
+      {{"db", "bibtex", "10.1/x"}, "Error: 10.1/x is not a valid DOI\n"},
+      {{"autosync", "refs.bib"}, "Error: `autosync` is not implemented yet\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     const auto result = run_citeforge(c.args, dir_.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error: `" + c.command + "` is not implemented yet\n");
+    EXPECT_EQ(result.err, c.err);
   }
 }
 

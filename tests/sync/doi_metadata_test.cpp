@@ -43,7 +43,7 @@ TEST(ReadCslJsonEntry, ReadsResolverAnswers) {
   ASSERT_TRUE(science->container_title.has_value());
   EXPECT_EQ(last_string(*science->container_title), "Science");
   EXPECT_EQ(science->issn, (std::vector<std::string>{"0036-8075", "1095-9203"}));
-  EXPECT_EQ(science->author, (std::vector<CslJsonAuthor>{{"Henry S.", "Frank"}}));
+  EXPECT_EQ(science->author, (std::vector<CslJsonAuthor>{{"Henry S.", "Frank", std::nullopt, std::nullopt}}));
   EXPECT_EQ(science->published, (CslJsonDate{{{1970, 8, 14}}}));
   EXPECT_FALSE(science->updated_by.has_value());
 
@@ -300,14 +300,11 @@ TEST(DoiRecordFromCslJson, AppliesTheFieldRules) {
   EXPECT_EQ(unknown.error().message, "Unknown DOI metadata type: `reference-entry`");
 }
 
-// The URL recorded follows the resolver base, which tests point at a stand-in.
+// The URL recorded is the public resolver's, wherever the answer came from.
 TEST(DoiRecordFromCslJson, RecordsTheResolverUrl) {
-  set_doi_resolver_base("http://127.0.0.1:9");
   const MetadataRecord r = record_of(R"({"type": "other"})", "10.1000/Y");
-  set_doi_resolver_base("https://doi.org");
-  EXPECT_EQ(r.urls, (std::vector<std::string>{"http://127.0.0.1:9/10.1000/Y"}));
+  EXPECT_EQ(r.urls, (std::vector<std::string>{"https://doi.org/10.1000/Y"}));
   EXPECT_EQ(r.doi, "10.1000/Y");
-  EXPECT_EQ(doi_resolver_url("10.1/z"), "https://doi.org/10.1/z");
 }
 
 }  // namespace
