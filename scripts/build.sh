@@ -3,9 +3,8 @@
 #   scripts/build.sh release   -> build/          (optimised, warnings are errors)
 #   scripts/build.sh asan      -> build-asan/     (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                                                  clang: the tests and the libFuzzer targets)
-#   scripts/build.sh tsan      -> build-tsan/     (ThreadSanitizer, clang: the test binary only,
-#                                                  for the tests of the concurrent network code,
-#                                                  `build-tsan/citeforge_tests --gtest_filter=...`)
+#   scripts/build.sh tsan      -> build-tsan/     (ThreadSanitizer, clang: the network layer's
+#                                                  tests only, build-tsan/citeforge_net_tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -33,8 +32,8 @@ case "$flavour" in
     ninja -C build-asan -j"$jobs" ;;
   tsan)
     # The online code runs many requests on threads at once; ThreadSanitizer
-    # checks the client, the cache and the lookups for data races. Only the
-    # test binary is built (the tests of src/net and src/sync need no more).
+    # checks the client and the cache for data races. Only the tests of the
+    # network layer are built, over the layers it stands on.
     if [ -f build-tsan/CMakeCache.txt ] &&
       ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-tsan/CMakeCache.txt; then
       rm -rf build-tsan
@@ -44,7 +43,7 @@ case "$flavour" in
       -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
       -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-    ninja -C build-tsan -j"$jobs" citeforge_tests ;;
+    ninja -C build-tsan -j"$jobs" citeforge_net_tests ;;
   *)
     echo "unknown build flavour: $flavour (release, asan or tsan)" >&2
     exit 2 ;;
