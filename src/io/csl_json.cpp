@@ -9,91 +9,18 @@
 
 #include "io/biblatex.hpp"
 #include "io/bibtex.hpp"
+#include "io/json_text.hpp"
 #include "io/utils.hpp"
 #include "text/plain_text.hpp"
 
 namespace citeforge {
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::string_view kWriteError = "csl_json(): Failed to convert data to JSON";
-
-// ---------------------------------------------------------------------------
-// Parsing JSON text.
-
-// Thrown out of the parser callback; caught in `parse_json`.
-struct DuplicateKey {
-  std::string key;
-};
-
-// The library's messages start with an identifier such as
-// "[json.exception.parse_error.101] "; users only need the rest.
-std::string library_message(const char* what) {
-  std::string_view message(what);
-  if (message.starts_with('[')) {
-    const std::size_t close = message.find("] ");
-    if (close != std::string_view::npos) message.remove_prefix(close + 2);
-  }
-  return std::string(message);
-}
-
-// The JSON library keeps the last of two equal keys without a word; a
-// bibliography record with two titles is ambiguous, so it is refused.
-Result<Json> parse_json(std::string_view text) {
-  std::vector<std::unordered_set<std::string>> open_objects;
-  const auto callback = [&open_objects](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
-          throw DuplicateKey{parsed.get<std::string>()};
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return Json::parse(text, callback);
-  } catch (const DuplicateKey& duplicate) {
-    return fail("duplicate key `" + duplicate.key + "` in a JSON object");
-  } catch (const Json::exception& e) {
-    return fail(library_message(e.what()));
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Typed reading of parsed JSON. Each reader returns false after recording the
 // first error; `where` names the record (" in entry 3") for messages.
-
-std::string_view kind_of(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a floating-point number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unsupported value";
-  }
-}
 
 class TypedReader {
  public:
@@ -103,7 +30,7 @@ class TypedReader {
   [[nodiscard]] Error take_error() { return std::move(*error_); }
 
   bool type_error(std::string_view path, std::string_view expected, const Json& found) {
-    return fail_with(fmt_message(path, expected, kind_of(found)));
+    return fail_with(fmt_message(path, expected, json_kind(found)));
   }
   bool fail_with(std::string message) {
     if (!error_) error_ = make_error(std::move(message));
@@ -147,7 +74,7 @@ class TypedReader {
   bool record_object(const Json& value) {
     if (value.is_object()) return true;
     return fail_with("invalid type" + where_ + ": expected an object, found " +
-                     std::string(kind_of(value)));
+                     std::string(json_kind(value)));
   }
 
   // A list of lists of integers. Fractional numbers and non-numbers fail.
@@ -573,7 +500,7 @@ Result<std::vector<CslEntry>> parse_csl_entries(std::string_view text) {
   if (!json) return std::unexpected(std::move(json.error()));
   if (!json->is_array()) {
     return fail("invalid type: expected a list of CSL-JSON entries, found " +
-                std::string(kind_of(*json)));
+                std::string(json_kind(*json)));
   }
   std::vector<CslEntry> entries;
   entries.reserve(json->size());

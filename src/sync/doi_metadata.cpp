@@ -4,85 +4,18 @@
 #include <array>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
 #include <utility>
 
 #include "base/utils.hpp"
 #include "io/csl_json.hpp"
 #include "model/doi.hpp"
+#include "io/json_text.hpp"
 #include "text/title_case.hpp"
 #include "text/unicode.hpp"
 #include "text/xml_refs.hpp"
 
 namespace citeforge::sync {
 namespace {
-
-using Json = nlohmann::json;
-
-// ---------------------------------------------------------------------------
-// Reading the resolver's JSON.
-
-// Thrown out of the parser callback; caught in `parse_object`.
-struct DuplicateKey {
-  std::string key;
-};
-
-// The library's messages start with an identifier such as
-// "[json.exception.parse_error.101] "; users only need the rest.
-std::string library_message(const char* what) {
-  std::string_view message(what);
-  if (message.starts_with('[')) {
-    const std::size_t close = message.find("] ");
-    if (close != std::string_view::npos) message.remove_prefix(close + 2);
-  }
-  return std::string(message);
-}
-
-std::string_view kind_of(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a floating-point number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unsupported value";
-  }
-}
-
-// A record with a member given twice is ambiguous, so it is refused rather
-// than read with the library's last-one-wins.
-Result<Json> parse_json(std::string_view text) {
-  std::vector<std::unordered_set<std::string>> open_objects;
-  const auto callback = [&open_objects](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      open_objects.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      open_objects.pop_back();
-    } else if (event == Json::parse_event_t::key &&
-               !open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
-      throw DuplicateKey{parsed.get<std::string>()};
-    }
-    return true;
-  };
-  try {
-    return Json::parse(text, callback);
-  } catch (const DuplicateKey& duplicate) {
-    return fail("duplicate key `" + duplicate.key + "` in a JSON object");
-  } catch (const Json::exception& e) {
-    return fail(library_message(e.what()));
-  }
-}
 
 // Typed reading: each step returns false after recording the first error.
 class Reader {
@@ -95,7 +28,7 @@ class Reader {
   }
   bool type_error(std::string_view path, std::string_view expected, const Json& found) {
     return fail_with("invalid type for `" + std::string(path) + "`: expected " +
-                     std::string(expected) + ", found " + std::string(kind_of(found)));
+                     std::string(expected) + ", found " + std::string(json_kind(found)));
   }
 
   // The member `key` of `object`, or nullptr when it is absent or null.
@@ -410,7 +343,7 @@ Result<CslJsonEntry> read_csl_json_entry(std::string_view text) {
   const Json& object = *json;
   Reader r;
   if (!object.is_object()) {
-    return fail("invalid type: expected an object, found " + std::string(kind_of(object)));
+    return fail("invalid type: expected an object, found " + std::string(json_kind(object)));
   }
   CslJsonEntry entry;
   const auto str = [&](std::string_view key, std::optional<std::string>& field) {
