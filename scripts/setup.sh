@@ -8,7 +8,7 @@ packages=(
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libpugixml-dev libre2-dev
   libicu-dev libcurl4 libcurl4-openssl-dev libssl-dev libfmt-dev libncurses-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libcpp-httplib-dev
-  librust-blake3-dev time libvalijson-dev pandoc
+  librust-blake3-dev time libvalijson-dev pandoc python3
 )
 
 missing=()

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Rank of each top-level folder of src/, lowest first. Folders of one rank
-// do not depend on each other's being there (config and text, check and net).
+// do not depend on each other's being there (config and text, model and
+// tables); check builds on net, which knows nothing of check.
 const std::map<std::string, int> kLayerRank = {
     {"base", 0},   {"text", 1},  {"config", 1}, {"model", 2}, {"tables", 2}, {"io", 3},
     {"format", 4}, {"check", 5}, {"net", 5},    {"sync", 6},  {"app", 7},    {"main.cpp", 8},

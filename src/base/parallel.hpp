@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace citeforge {
@@ -19,12 +20,13 @@ namespace citeforge {
   return std::clamp<std::size_t>(cores, 1, 16);
 }
 
-// Calls `task(i)` for every i in [0, count), spread over the cores (the
-// calling thread takes part), and returns when all calls have returned.
-// `task` must be safe to call from several threads at once.
+// Calls `task(i)` for every i in [0, count) on at most `threads` threads (the
+// calling thread takes part), each taking the next index as it finishes one,
+// and returns when all calls have returned. `task` must be safe to call from
+// several threads at once.
 template <class Task>
-void parallel_for(std::size_t count, Task&& task) {
-  const std::size_t workers = std::min(worker_count(), count);
+void parallel_for_on(std::size_t threads, std::size_t count, Task&& task) {
+  const std::size_t workers = std::min(threads, count);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) task(i);
@@ -33,6 +35,12 @@ void parallel_for(std::size_t count, Task&& task) {
   helpers.reserve(workers > 0 ? workers - 1 : 0);
   for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
   work();
+}
+
+// `parallel_for_on` with one thread per core.
+template <class Task>
+void parallel_for(std::size_t count, Task&& task) {
+  parallel_for_on(worker_count(), count, std::forward<Task>(task));
 }
 
 // Calls `produce(i)` for every i in [0, count) on worker threads and hands

@@ -11,6 +11,7 @@
 
 #include "base/parallel.hpp"
 #include "base/utils.hpp"
+#include "check/rules/online.hpp"
 #include "check/rules/rules.hpp"
 #include "text/edit.hpp"
 
@@ -47,13 +48,6 @@ constexpr std::size_t kTasksAhead = 32;
 // Report text is written out in chunks of about this size, so that a large
 // report never sits in memory as a whole.
 constexpr std::size_t kReportChunk = 1 << 16;
-
-bool online_rule_active(const LintConfig& config) {
-  for (const LintRuleInfo& info : kLintRules) {
-    if (info.kind == RuleKind::Online && !config.is_ignored(info.rule)) return true;
-  }
-  return false;
-}
 
 // Positions of a list's diagnostics in report order: by start, equal starts
 // in the order they were added.
@@ -283,6 +277,50 @@ class CollectSink final : public FindingsSink {
   DiagnosticList all;
 };
 
+// Hands the findings of the network rules, already gathered per entry, on
+// together with each batch of entries' own, so that the consumer places them
+// by position like every other finding. They come after the entry's other
+// findings, as they were made after them.
+class WithOnlineFindings final : public FindingsSink {
+ public:
+  WithOnlineFindings(FindingsSink& inner, std::span<const RawEntry> all,
+                     std::vector<DiagnosticList> online)
+      : inner_(inner), all_(all), online_(std::move(online)) {}
+
+  void file_findings(std::vector<DiagnosticList> findings) override {
+    inner_.file_findings(std::move(findings));
+  }
+
+  void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
+    merged_.clear();
+    merged_.append(findings);
+    const auto first = static_cast<std::size_t>(entries.data() - all_.data());
+    for (std::size_t index = first; index < first + entries.size(); ++index) {
+      merged_.append(std::move(online_[index]));
+    }
+    inner_.entry_findings(entries, merged_);
+  }
+
+ private:
+  FindingsSink& inner_;
+  std::span<const RawEntry> all_;
+  std::vector<DiagnosticList> online_;
+  DiagnosticList merged_;
+};
+
+// Runs all rules into `sink`; with `online`, the network rules first, and
+// their findings go to `sink` with the others.
+void run_all_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
+                   const LintConfig& config, const OnlineAccess* online, FindingsSink& sink) {
+  if (online == nullptr || !online_rule_active(config)) {
+    run_rules(source, raw, dialect, config, sink);
+    return;
+  }
+  WithOnlineFindings merged(sink, raw.entries,
+                            run_online_checks(source, dialect, config, raw.entries, *online));
+  run_rules(source, raw, dialect, config, merged);
+}
+
 }  // namespace
 
 void run_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
@@ -335,11 +373,11 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
 }
 
 Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,
-                                  const LintConfig& config) {
+                                  const LintConfig& config, const OnlineAccess* online) {
   auto raw = parse_raw(source);
   if (!raw) return std::unexpected(std::move(raw.error()));
   CollectSink sink;
-  run_rules(source, *raw, dialect, config, sink);
+  run_all_rules(source, *raw, dialect, config, online, sink);
   return std::move(sink.all);
 }
 
@@ -359,20 +397,30 @@ Result<void> write_fixes(const std::filesystem::path& path, std::string_view sou
 }
 
 Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect, bool fix,
-                              bool online, const ConfigLayers& base, CommandIo io) {
+                              bool online, const ConfigLayers& base, CommandIo io,
+                              OnlineCheckSettings online_settings) {
   auto text = read_bib_file(input);
   if (!text) return std::unexpected(std::move(text.error()));
   auto config = file_config(base, *text);
   if (!config) return std::unexpected(std::move(config.error()));
-  if (online && online_rule_active(config->lint)) {
-    return fail("online checks are not implemented yet");
-  }
   auto raw = parse_raw(*text);
   if (!raw) return std::unexpected(std::move(raw.error()));
 
+  // The client is only built for a run that uses the network; it loads the
+  // network library on its first request.
+  std::optional<net::OnlineClient> client;
+  std::optional<OnlineAccess> access;
+  if (online && online_rule_active(config->lint)) {
+    auto opened = net::open_online_client(std::move(online_settings.net));
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    client.emplace(std::move(*opened));
+    access.emplace(OnlineAccess{*client, online_settings.timeout});
+  }
+  const OnlineAccess* with_online = access ? &*access : nullptr;
+
   if (!fix) {
     ReportSink report(io.out, *text, input.string());
-    run_rules(*text, *raw, dialect, config->lint, report);
+    run_all_rules(*text, *raw, dialect, config->lint, with_online, report);
     return report.finish() == 0 ? 0 : 1;
   }
   // The temporary file exists before the fixed text is produced, which
@@ -380,7 +428,7 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   auto temp = WorkingDirTempFile::create();
   if (!temp) return std::unexpected(std::move(temp.error()));
   FixSink fixes(*text, temp->sink());
-  run_rules(*text, *raw, dialect, config->lint, fixes);
+  run_all_rules(*text, *raw, dialect, config->lint, with_online, fixes);
   // On failure the temporary file is discarded and the input stays as it was.
   if (auto applied = fixes.finish(); !applied) {
     return std::unexpected(edit_error_into(applied.error(), *temp));

@@ -2,6 +2,7 @@
 // either prints a report of the findings or applies their fixes to the file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/command_io.hpp"
 #include "base/error.hpp"
 #include "check/diagnostic.hpp"
+#include "check/rules/online.hpp"
 #include "config/config.hpp"
 #include "io/bib_parser.hpp"
 #include "io/bib_reader.hpp"
@@ -41,9 +43,12 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
                const LintConfig& config, FindingsSink& sink);
 
 // Parses `source` and runs the rules (see `run_rules`), returning all
-// findings in emission order; a parse error is returned as the error.
+// findings in emission order; a parse error is returned as the error. With
+// `online`, the network rules that `config` does not ignore run too, and
+// their findings follow the others.
 [[nodiscard]] Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,
-                                                const LintConfig& config);
+                                                const LintConfig& config,
+                                                const OnlineAccess* online = nullptr);
 
 // Replaces `path` with `source` after applying `edits` (overlapping ones
 // dropped, see `apply_edits`), through a temporary file in the working
@@ -53,15 +58,23 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
 [[nodiscard]] Result<void> write_fixes(const std::filesystem::path& path, std::string_view source,
                                        std::span<const TextEdit> edits);
 
+// Where the network rules find their services and cache, and how long each
+// of their requests may take; the program passes the defaults.
+struct OnlineCheckSettings {
+  net::OnlineSettings net;
+  std::chrono::milliseconds timeout = kOnlineRequestTimeout;
+};
+
 // `citeforge check [--fix] [--online] FILE`. Without `fix`, prints every
 // finding sorted by position, then the summary; with `fix`, applies all fixes
 // and prints the fix summary. Exit status 1 when findings remain (all of them
 // in report mode, the unfixable ones with `fix`), else 0. Reading,
 // configuration and parse errors are returned before anything is printed or
-// written; `online` fails while network rules are active, as they are not
-// available yet.
+// written. With `online`, the network rules run as well (see
+// `run_online_checks`); a network problem is a finding or nothing, never an
+// error of the command.
 [[nodiscard]] Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect,
                                             bool fix, bool online, const ConfigLayers& base,
-                                            CommandIo io);
+                                            CommandIo io, OnlineCheckSettings online_settings = {});
 
 }  // namespace citeforge::check

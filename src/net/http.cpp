@@ -47,11 +47,19 @@ struct Transfer {
   std::string body;
   std::vector<HttpHeader> headers;
   bool too_large = false;
+  bool headers_only = false;
+  bool stopped_at_body = false;  // ended on purpose at the first body byte
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
+  // Bodies of the redirects followed never reach this callback, so the first
+  // byte here belongs to the final answer.
+  if (transfer->headers_only) {
+    transfer->stopped_at_body = true;
+    return 0;
+  }
   if (transfer->body.size() + bytes > kMaxBodyBytes) {
     transfer->too_large = true;
     return 0;  // stops the transfer with a write error
@@ -75,6 +83,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   transfer->headers.push_back({std::string(trim_ascii(line.substr(0, colon))),
                                std::string(trim_ascii(line.substr(colon + 1)))});
   return bytes;
+}
+
+// Whether `url` names an http or https resource (the scheme in any case).
+bool is_http_url(std::string_view url) {
+  const std::size_t colon = url.find("://");
+  if (colon == std::string_view::npos) return false;
+  const std::string_view scheme = url.substr(0, colon);
+  return equals_ignore_ascii_case(scheme, "http") || equals_ignore_ascii_case(scheme, "https");
 }
 
 // More idle handles than this are closed rather than kept.
@@ -150,12 +166,19 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options
   return std::shared_ptr<HttpClient>(new HttpClient(options, std::move(shared)));
 }
 
-Result<HttpResponse> HttpClient::get(const HttpRequest& request) const {
+Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
+  // libcurl would guess a scheme for a URL without one; nothing is guessed.
+  if (!is_http_url(request.url)) {
+    return fail(
+        fmt::format("error sending request for url ({}): only http and https URLs can be requested",
+                    request.url));
+  }
   const CurlLibrary& c = *shared_->curl;
   EasyHandle easy(*shared_);
   if (easy.handle == nullptr) return fail("could not create a network transfer");
   CURL* h = easy.handle;
   Transfer transfer;
+  transfer.headers_only = request.headers_only;
   std::array<char, CURL_ERROR_SIZE> detail{};
 
   for (const HttpHeader& header : request.headers) {
@@ -171,27 +194,35 @@ Result<HttpResponse> HttpClient::get(const HttpRequest& request) const {
   c.easy_setopt(h, CURLOPT_SHARE, shared_->share);
   // Signals cannot interrupt a transfer on one thread among many.
   c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  if (request.method == HttpMethod::Head) {
+    c.easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
   c.easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
   c.easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, options_.max_redirects > 0 ? 1L : 0L);
   c.easy_setopt(h, CURLOPT_MAXREDIRS, options_.max_redirects);
-  // Redirects may not lead to file:, ftp: or any other scheme.
+  // Neither the URL nor a redirect may lead to file:, ftp: or any other scheme.
   c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   c.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   c.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   c.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   // Refused up front when the announced length is too large; the body
-  // callback catches answers that do not announce it.
-  c.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  // callback catches answers that do not announce it. A request that reads
+  // no body does not mind its length.
+  if (request.method == HttpMethod::Get && !request.headers_only) {
+    c.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  }
   c.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   c.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   c.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   c.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   c.easy_setopt(h, CURLOPT_ERRORBUFFER, detail.data());
 
-  const CURLcode code = c.easy_perform(h);
+  CURLcode code = c.easy_perform(h);
+  if (code == CURLE_WRITE_ERROR && transfer.stopped_at_body) code = CURLE_OK;
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return fail(fmt::format("the answer from {} is larger than {} MB and was refused", request.url,
                             kMaxBodyBytes / (1024 * 1024)));

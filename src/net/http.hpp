@@ -10,7 +10,11 @@
 // once. Its transfers share TLS sessions and DNS answers, and each transfer
 // takes an idle handle from the client's pool, whose open connections it
 // reuses, so a series of requests to one service does not connect anew each
-// time. Each `get` blocks its calling thread until the transfer ends.
+// time. Each request blocks its calling thread until the transfer ends.
+//
+// Only http and https URLs are requested, also where a redirect leads: a URL
+// taken from a user's file must never make the client read a local file or
+// speak another protocol.
 #pragma once
 
 #include <chrono>
@@ -39,8 +43,15 @@ struct HttpClientOptions {
   long max_redirects = 10;
 };
 
+enum class HttpMethod : std::uint8_t { Get, Head };
+
 struct HttpRequest {
   std::string url;  // complete, query string included
+  HttpMethod method = HttpMethod::Get;
+  // For a GET whose body is not wanted: the transfer ends as soon as the
+  // final answer's status and headers are in, and the body stays empty (a
+  // large or endless body then costs nothing).
+  bool headers_only = false;
   // Sent with the request. An empty value removes a header libcurl would add
   // on its own (it sends "Accept: */*" otherwise).
   std::vector<HttpHeader> headers;
@@ -68,10 +79,12 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Performs one GET. Any complete answer is a response, whatever its status;
-  // connection, TLS, timeout, redirect-limit and body-size failures are errors
-  // naming the URL.
-  [[nodiscard]] Result<HttpResponse> get(const HttpRequest& request) const;
+  // Performs one request. Any complete answer is a response, whatever its
+  // status; a URL that is not http or https, connection, TLS, timeout,
+  // redirect-limit and body-size failures are errors naming the URL.
+  [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request) const;
+  // The same; named for the GET requests that are most of them.
+  [[nodiscard]] Result<HttpResponse> get(const HttpRequest& request) const { return send(request); }
 
   struct Shared;  // the share handle, its locks and the pool of idle handles
 

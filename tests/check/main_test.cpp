@@ -142,12 +142,6 @@ TEST_F(CheckCommand, BadInputFailsWithoutOutput) {
     const CommandRun bad_directive = run("// citeforge: [lint]\n// nonsense = 1\n", fix);
     ASSERT_FALSE(bad_directive.status.has_value());
     EXPECT_EQ(bad_directive.out, "");
-
-    const CommandRun online = run("@misc{a, note = {}}\n", fix, true);
-    ASSERT_FALSE(online.status.has_value());
-    EXPECT_EQ(online.status.error().message, "online checks are not implemented yet");
-    EXPECT_EQ(online.out, "");
-    EXPECT_EQ(file(), "@misc{a, note = {}}\n");
   }
   testing::CurrentDir cwd(dir_.path());
   std::istringstream in;

@@ -16,6 +16,7 @@ namespace {
 
 SeenRequest seen_of(const httplib::Request& req) {
   SeenRequest seen;
+  seen.method = req.method;
   seen.target = req.target;
   seen.client_port = req.remote_port;
   for (const auto& [name, value] : req.headers) seen.headers.emplace_back(name, value);

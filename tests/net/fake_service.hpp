@@ -16,6 +16,7 @@
 namespace citeforge::testing {
 
 struct SeenRequest {
+  std::string method;  // "GET", "HEAD"
   std::string target;  // path and, when present, "?" and the query as sent
   std::vector<std::pair<std::string, std::string>> headers;
   int client_port = 0;  // tells the client's connections apart

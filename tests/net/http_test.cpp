@@ -234,5 +234,72 @@ TEST(HttpClient, StatusErrorsNameStatusAndUrl) {
             "HTTP status server error (503 Service Unavailable) for url (https://example.org/x)");
 }
 
+// HEAD asks without a body; a GET for the headers only ends at the final
+// answer's first body byte, so a body above the size limit is no error.
+TEST(HttpClient, HeadAndHeadersOnlyReadNoBody) {
+  FakeService service([](const SeenRequest& req) {
+    if (req.target == "/moved") {
+      FakeReply moved;
+      moved.status = 301;
+      moved.headers = {{"Location", "/huge"}};
+      return moved;
+    }
+    FakeReply reply;
+    reply.headers = {{"X-Method", req.method}};
+    reply.stream_bytes = std::size_t{60} << 20;
+    reply.content_type = "application/octet-stream";  // not compressed on the way
+    return reply;
+  });
+  const auto client = make_client();
+  ASSERT_TRUE(client);
+  HttpRequest head = get_of(service.base_url() + "moved");
+  head.method = HttpMethod::Head;
+  Result<HttpResponse> headed = client->send(head);
+  ASSERT_TRUE(headed) << headed.error().message;
+  EXPECT_EQ(headed->status, 200);
+  EXPECT_EQ(headed->final_url, service.base_url() + "huge");
+  EXPECT_EQ(headed->header("X-Method"), "HEAD");
+  EXPECT_EQ(headed->body, "");
+
+  HttpRequest headers_only = get_of(service.base_url() + "moved");
+  headers_only.headers_only = true;
+  Result<HttpResponse> got = client->send(headers_only);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->final_url, service.base_url() + "huge");
+  EXPECT_EQ(got->header("X-Method"), "GET");
+  EXPECT_EQ(got->body, "");
+}
+
+// Nothing but http and https is requested, neither as given nor through a
+// redirect, and no scheme is guessed for a URL without one.
+TEST(HttpClient, RequestsOnlyHttpAndHttps) {
+  FakeService service([](const SeenRequest& req) {
+    FakeReply reply;
+    if (req.target == "/x") {
+      reply.status = 302;
+      reply.headers = {{"Location", "file:///etc/hostname"}};
+    }
+    return reply;
+  });
+  const auto client = make_client();
+  ASSERT_TRUE(client);
+  for (const std::string url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "javascript:1",
+                                "127.0.0.1/x", "gopher://127.0.0.1/"}) {
+    SCOPED_TRACE(url);
+    Result<HttpResponse> refused = client->send(get_of(url));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("only http and https URLs can be requested"),
+              std::string::npos);
+  }
+  EXPECT_EQ(service.request_count(), 0u);
+  Result<HttpResponse> redirected = client->send(get_of(service.base_url() + "x"));
+  EXPECT_FALSE(redirected);
+  EXPECT_EQ(service.request_count(), 1u);
+  Result<HttpResponse> upper =
+      client->send(get_of("HTTP://127.0.0.1:" + std::to_string(service.port()) + "/y"));
+  EXPECT_TRUE(upper) << upper.error().message;
+}
+
 }  // namespace
 }  // namespace citeforge::net
