@@ -11,9 +11,10 @@ flavour=${1:-release}
 jobs=$(nproc)
 case "$flavour" in
   release)
-    # CITEFORGE_BENCH=OFF leaves out the benchmarks, which the tests do not need.
+    # CITEFORGE_BENCH=OFF leaves out the benchmarks, CITEFORGE_TESTS=OFF the
+    # tests (the test run builds and runs them in the sanitizer build).
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEFORGE_WERROR=ON \
-      -DCITEFORGE_BENCH="${CITEFORGE_BENCH:-ON}" >/dev/null
+      -DCITEFORGE_BENCH="${CITEFORGE_BENCH:-ON}" -DCITEFORGE_TESTS="${CITEFORGE_TESTS:-ON}" >/dev/null
     ninja -C build -j"$jobs" ;;
   asan)
     # One clang build serves the sanitizer tests and the fuzz targets: the

@@ -57,6 +57,11 @@ std::string drain(int fd) {
 }
 }  // namespace
 
+std::string citeforge_binary() {
+  const char* chosen = std::getenv("CITEFORGE_TEST_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : CITEFORGE_BINARY;
+}
+
 RunResult run_citeforge(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                         std::string_view stdin_text) {
   int in_pipe[2];
@@ -74,7 +79,7 @@ RunResult run_citeforge(const std::vector<std::string>& args, const std::filesys
       ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
     std::vector<char*> argv;
-    std::string binary = CITEFORGE_BINARY;
+    std::string binary = citeforge_binary();
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());

@@ -44,6 +44,11 @@ struct RunResult {
 };
 
 // Runs the built citeforge with `args` in `cwd`, feeding `stdin_text`.
+// The citeforge executable the tests run: the one built beside them, unless
+// CITEFORGE_TEST_BINARY names another (the test run checks the optimised
+// build's executable with the sanitizer build's tests that way).
+[[nodiscard]] std::string citeforge_binary();
+
 [[nodiscard]] RunResult run_citeforge(const std::vector<std::string>& args,
                                       const std::filesystem::path& cwd,
                                       std::string_view stdin_text = {});

@@ -562,7 +562,7 @@ TEST(OnlineCheck, OfflineCheckLoadsNoNetworkLibrary) {
   write_text(dir.path() / "refs.bib", "@misc{a, title = {T}, url = {file:///nothing}}\n");
   auto loaded_libraries = [&](const std::string& options) {
     const std::string command = "cd '" + dir.path().string() + "' && LD_DEBUG=libs '" +
-                                CITEFORGE_BINARY + "' check " + options +
+                                testing::citeforge_binary() + "' check " + options +
                                 " refs.bib 2>&1 >/dev/null";
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
