@@ -24,6 +24,7 @@
 #include "net/cache_command.hpp"
 #include "net/cached_get.hpp"
 #include "sync/doi_to.hpp"
+#include "sync/engine.hpp"
 
 namespace citeforge {
 namespace {
@@ -81,7 +82,14 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
     const ConfigLayers& base;
     CommandIo io;
     Result<int> operator()(const cli::Sync& c) const { return run_sync(c, base, io); }
-    Result<int> operator()(const cli::Autosync&) const { return not_implemented("autosync"); }
+    Result<int> operator()(const cli::Autosync& c) const {
+      return sync::run_autosync_command({.input_file = c.input_file,
+                                         .to_stdout = c.to_stdout,
+                                         .check = c.check,
+                                         .verbosity = verbosity_of(c),
+                                         .mode = c.mode},
+                                        base, io);
+    }
     Result<int> operator()(const cli::Format& c) const {
       return run_format_command(c.input_file, c.check, base, io);
     }
@@ -110,7 +118,8 @@ int run_app(int argc, const char* const* argv) {
   // every prompt), so that a conversion warning about each of many thousand
   // fields is not one system call each.
   std::cerr.unsetf(std::ios::unitbuf);
-  CommandIo io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1};
+  CommandIo io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
+               ::isatty(STDERR_FILENO) == 1};
   const int status = run_app(argc, argv, io);
   std::cerr.flush();
   return status;

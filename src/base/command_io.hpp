@@ -13,6 +13,8 @@ struct CommandIo {
   std::ostream& out;
   std::ostream& err;
   bool stdin_is_terminal = false;
+  // Progress is drawn with control sequences only on a terminal.
+  bool stderr_is_terminal = false;
 };
 
 }  // namespace citeforge

@@ -259,7 +259,7 @@ TEST_F(CliBinary, AliasesDispatchToTheirCommand) {
   };
   const Case cases[] = {
       {{"db", "bibtex", "10.1/x"}, "Error: 10.1/x is not a valid DOI\n"},
-      {{"autosync", "refs.bib"}, "Error: `autosync` is not implemented yet\n"},
+      {{"autosync", "refs.bib"}, "Error: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
