@@ -34,7 +34,7 @@ Result<void> ConvertRenderer::add(GenericEntry entry) {
     if (!first_) pending_ += '\n';
     first_ = false;
     if (format_ == FileFormat::Ris) {
-      pending_ += write_ris_entry(entry);
+      pending_ += write_ris_entry(entry, ris_skipped_names_);
     } else if (dialect_ == Dialect::BibLaTeX) {
       pending_ += write_biblatex(entry, layout_);
     } else {

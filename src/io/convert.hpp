@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "base/command_io.hpp"
 #include "base/error.hpp"
@@ -42,6 +43,7 @@ class ConvertRenderer {
   FormatConfig layout_;
   ByteSink& sink_;
   std::string pending_;
+  std::unordered_set<std::string> ris_skipped_names_;  // warned once each
   bool first_ = true;
   bool sink_failed_ = false;
 };

@@ -314,6 +314,12 @@ std::vector<GenericEntry> parse_ris(std::string_view text) {
 }
 
 std::string write_ris_entry(const GenericEntry& entry) {
+  std::unordered_set<std::string> skipped_names;
+  return write_ris_entry(entry, skipped_names);
+}
+
+std::string write_ris_entry(const GenericEntry& entry,
+                            std::unordered_set<std::string>& skipped_names) {
   std::string out;
   append_line(out, "TY", ris_code(entry.entry_type));
   // The key, so that a .bib file made from this record cites as before.
@@ -464,7 +470,9 @@ std::string write_ris_entry(const GenericEntry& entry) {
       case FieldKind::Month:
         break;
       case FieldKind::Unknown:
-        emit_warning("RIS: skipping field `" + key.name + "` (no RIS tag for it)\n");
+        if (skipped_names.insert(key.name).second) {
+          emit_warning("RIS: skipping field `" + key.name + "` (no RIS tag for it)\n");
+        }
         break;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/generic_entry.hpp"
@@ -35,10 +36,14 @@ namespace citeforge {
 // A line break inside a value is written as one space, since RIS has no way
 // to continue a value on the next line. Fields RIS has no tag for are
 // skipped; one with an unknown name warns "RIS: skipping field `{name}` (no
-// RIS tag for it)". As in the .bib writers, authors and editors are written
+// RIS tag for it)", once per name for all records written with one
+// `skipped_names` (a large file would otherwise repeat the line for every
+// entry). As in the .bib writers, authors and editors are written
 // once, at their first field, and a date field with a year is the entry's one
 // date: year fields are then not written, and otherwise only the last year
 // field is, with a DA line "year/MM" when a month field names a month.
 [[nodiscard]] std::string write_ris_entry(const GenericEntry& entry);
+[[nodiscard]] std::string write_ris_entry(const GenericEntry& entry,
+                                          std::unordered_set<std::string>& skipped_names);
 
 }  // namespace citeforge

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -411,6 +412,27 @@ TEST(WriteRisEntry, RoundTripsKeyConferencePapersAndSerialNumbers) {
     EXPECT_EQ(entries[0].fields, (Fields{{kind, value}}));
   }
   EXPECT_EQ(warnings.text(), "");
+}
+
+// A field RIS cannot hold is named once per name, however many records carry
+// it; a record written on its own always names it.
+TEST(WriteRisEntry, NamesEachSkippedFieldOnce) {
+  GenericEntry entry;
+  entry.entry_type = EntryType::Article;
+  entry.fields = {{FieldKey::unknown("adsurl"), "u"}, {FieldKey::unknown("keywords2"), "k"}};
+  const std::string named =
+      "RIS: skipping field `adsurl` (no RIS tag for it)\n"
+      "RIS: skipping field `keywords2` (no RIS tag for it)\n";
+  {
+    WarningCapture warnings;
+    std::unordered_set<std::string> skipped;
+    for (int i = 0; i < 3; ++i) std::ignore = write_ris_entry(entry, skipped);
+    EXPECT_EQ(warnings.text(), named);
+  }
+  WarningCapture warnings;
+  std::ignore = write_ris_entry(entry);
+  std::ignore = write_ris_entry(entry);
+  EXPECT_EQ(warnings.text(), named + named);
 }
 
 // A written record reads back to the same entry, apart from the key.
