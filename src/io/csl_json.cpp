@@ -22,41 +22,9 @@ constexpr std::string_view kWriteError = "csl_json(): Failed to convert data to 
 // Typed reading of parsed JSON. Each reader returns false after recording the
 // first error; `where` names the record (" in entry 3") for messages.
 
-class TypedReader {
+class TypedReader : public JsonReader {
  public:
-  explicit TypedReader(std::string where) : where_(std::move(where)) {}
-
-  [[nodiscard]] bool failed() const { return error_.has_value(); }
-  [[nodiscard]] Error take_error() { return std::move(*error_); }
-
-  bool type_error(std::string_view path, std::string_view expected, const Json& found) {
-    return fail_with(fmt_message(path, expected, json_kind(found)));
-  }
-  bool fail_with(std::string message) {
-    if (!error_) error_ = make_error(std::move(message));
-    return false;
-  }
-
-  // The member `key` of `object`, or nullptr when it is absent or null.
-  static const Json* member(const Json& object, std::string_view key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-  }
-
-  bool string_value(const Json& value, std::string_view path, std::string& out) {
-    if (!value.is_string()) return type_error(path, "a string", value);
-    out = value.get_ref<const std::string&>();
-    return true;
-  }
-
-  bool string_member(const Json& object, std::string_view key, std::string_view prefix,
-                     std::optional<std::string>& out) {
-    const Json* value = member(object, key);
-    if (value == nullptr) return true;
-    out.emplace();
-    return string_value(*value, join(prefix, key), *out);
-  }
+  using JsonReader::JsonReader;
 
   bool string_list(const Json& value, std::string_view path, std::vector<std::string>& out) {
     if (!value.is_array()) return type_error(path, "a list of strings", value);
@@ -73,7 +41,7 @@ class TypedReader {
   // The record itself (an array element, or the whole text) must be an object.
   bool record_object(const Json& value) {
     if (value.is_object()) return true;
-    return fail_with("invalid type" + where_ + ": expected an object, found " +
+    return fail_with("invalid type" + where() + ": expected an object, found " +
                      std::string(json_kind(value)));
   }
 
@@ -91,7 +59,7 @@ class TypedReader {
         if (number.is_number_unsigned()) {
           const auto n = number.get<std::uint64_t>();
           if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return fail_with(fmt_message(indexed(inner_path, j), "an integer", "a larger number"));
+            return fail_with(type_message(indexed(inner_path, j), "an integer", "a larger number"));
           }
           parts.push_back(static_cast<std::int64_t>(n));
         } else if (number.is_number_integer()) {
@@ -103,32 +71,6 @@ class TypedReader {
     }
     return true;
   }
-
-  static std::string join(std::string_view prefix, std::string_view key) {
-    std::string path(prefix);
-    path += key;
-    return path;
-  }
-  static std::string indexed(std::string_view path, std::size_t index) {
-    return std::string(path) + "[" + std::to_string(index) + "]";
-  }
-
- private:
-  std::string fmt_message(std::string_view path, std::string_view expected,
-                          std::string_view found) const {
-    std::string message = "invalid type for `";
-    message += path;
-    message += '`';
-    message += where_;
-    message += ": expected ";
-    message += expected;
-    message += ", found ";
-    message += found;
-    return message;
-  }
-
-  std::string where_;
-  std::optional<Error> error_;
 };
 
 bool read_csl_name(TypedReader& r, const Json& value, const std::string& path,

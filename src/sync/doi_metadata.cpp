@@ -8,8 +8,8 @@
 
 #include "base/utils.hpp"
 #include "io/csl_json.hpp"
-#include "model/doi.hpp"
 #include "io/json_text.hpp"
+#include "model/doi.hpp"
 #include "text/title_case.hpp"
 #include "text/unicode.hpp"
 #include "text/xml_refs.hpp"
@@ -18,37 +18,8 @@ namespace citeforge::sync {
 namespace {
 
 // Typed reading: each step returns false after recording the first error.
-class Reader {
+class Reader : public JsonReader {
  public:
-  [[nodiscard]] Error take_error() { return std::move(*error_); }
-
-  bool fail_with(std::string message) {
-    if (!error_) error_ = make_error(std::move(message));
-    return false;
-  }
-  bool type_error(std::string_view path, std::string_view expected, const Json& found) {
-    return fail_with("invalid type for `" + std::string(path) + "`: expected " +
-                     std::string(expected) + ", found " + std::string(json_kind(found)));
-  }
-
-  // The member `key` of `object`, or nullptr when it is absent or null.
-  static const Json* member(const Json& object, std::string_view key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-  }
-
-  bool string_value(const Json& value, std::string_view path, std::string& out) {
-    if (!value.is_string()) return type_error(path, "a string", value);
-    out = value.get_ref<const std::string&>();
-    return true;
-  }
-  bool string_member(const Json& object, std::string_view key, const std::string& prefix,
-                     std::optional<std::string>& out) {
-    const Json* value = member(object, key);
-    if (value == nullptr) return true;
-    return string_value(*value, prefix + std::string(key), out.emplace());
-  }
   bool string_list(const Json& object, std::string_view key,
                    std::optional<std::vector<std::string>>& out) {
     const Json* value = member(object, key);
@@ -60,9 +31,6 @@ class Reader {
       if (!string_value((*value)[i], indexed(key, i), list.emplace_back())) return false;
     }
     return true;
-  }
-  bool object_value(const Json& value, std::string_view path) {
-    return value.is_object() || type_error(path, "an object", value);
   }
 
   bool string_or_vec(const Json& object, std::optional<StringOrVec>& out) {
@@ -154,13 +122,6 @@ class Reader {
     }
     return true;
   }
-
-  static std::string indexed(std::string_view path, std::size_t index) {
-    return std::string(path) + "[" + std::to_string(index) + "]";
-  }
-
- private:
-  std::optional<Error> error_;
 };
 
 // ---------------------------------------------------------------------------
