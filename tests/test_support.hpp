@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/warning.hpp"
+
 namespace citeforge::testing {
 
 // A fresh directory under the system temporary directory, removed afterwards.
@@ -66,6 +68,19 @@ class TempFileFaults {
   ~TempFileFaults();
   TempFileFaults(const TempFileFaults&) = delete;
   TempFileFaults& operator=(const TempFileFaults&) = delete;
+};
+
+// Collects warnings for the lifetime of the object.
+class WarningCapture {
+ public:
+  WarningCapture()
+      : previous_(set_warning_sink([this](std::string_view text) { text_ += text; })) {}
+  ~WarningCapture() { set_warning_sink(std::move(previous_)); }
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  WarningSink previous_;
 };
 
 }  // namespace citeforge::testing

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "test_support.hpp"
 
 namespace citeforge {
 namespace {
 
-// Collects warnings for the lifetime of the object.
-class WarningCapture {
- public:
-  WarningCapture()
-      : previous_(set_warning_sink([this](std::string_view text) { text_ += text; })) {}
-  ~WarningCapture() { set_warning_sink(std::move(previous_)); }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-  WarningSink previous_;
-};
+using testing::WarningCapture;
 
 std::vector<GenericEntry> read_all(const std::string& text) {
   auto raw = parse_raw(text);

@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "test_support.hpp"
 #include "text/regex.hpp"
 
 namespace citeforge {
 namespace {
 
-// Collects warnings for the lifetime of the object.
-class WarningCapture {
- public:
-  WarningCapture()
-      : previous_(set_warning_sink([this](std::string_view text) { text_ += text; })) {}
-  ~WarningCapture() { set_warning_sink(std::move(previous_)); }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-  WarningSink previous_;
-};
+using testing::WarningCapture;
 
 GenericEntry entry_of(std::optional<EntryType> type,
                       std::vector<std::pair<FieldKey, std::string>> fields,

@@ -17,18 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Collects warnings for the lifetime of the object.
-class WarningCapture {
- public:
-  WarningCapture()
-      : previous_(set_warning_sink([this](std::string_view text) { text_ += text; })) {}
-  ~WarningCapture() { set_warning_sink(std::move(previous_)); }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-  WarningSink previous_;
-};
+using testing::WarningCapture;
 
 using Fields = std::vector<std::pair<FieldKey, std::string>>;
 
