@@ -13,7 +13,10 @@ case "$flavour" in
   release)
     # CITEFORGE_BENCH=OFF leaves out the benchmarks, CITEFORGE_TESTS=OFF the
     # tests (the test run builds and runs them in the sanitizer build).
+    # Compiled in batches (a unity build): each header is parsed once per
+    # batch, which halves the build time; the program is no slower for it.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEFORGE_WERROR=ON \
+      -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
       -DCITEFORGE_BENCH="${CITEFORGE_BENCH:-ON}" -DCITEFORGE_TESTS="${CITEFORGE_TESTS:-ON}" >/dev/null
     ninja -C build -j"$jobs" ;;
   asan)
@@ -27,8 +30,13 @@ case "$flavour" in
       ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-asan/CMakeCache.txt; then
       rm -rf build-asan
     fi
+    # Compile time is most of CI's time: the sources are compiled in batches
+    # (a unity build: each header is parsed once per batch, not per file),
+    # the tests at -O0, and only line tables are kept for the stack traces.
     CC=clang-16 CXX=clang++-16 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCITEFORGE_WERROR=ON -DCITEFORGE_SANITIZE=ON -DCITEFORGE_FUZZ=ON -DCITEFORGE_BENCH=OFF \
+      -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCITEFORGE_TEST_OPT=-O0 \
+      -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
       -DCMAKE_CXX_FLAGS="-O1 -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" >/dev/null
     ninja -C build-asan -j"$jobs" ;;
   tsan)
@@ -41,6 +49,8 @@ case "$flavour" in
     fi
     CC=clang-16 CXX=clang++-16 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCITEFORGE_WERROR=ON -DCITEFORGE_STATIC=OFF -DCITEFORGE_BENCH=OFF \
+      -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCITEFORGE_TEST_OPT=-O0 \
+      -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
       -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
       -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null

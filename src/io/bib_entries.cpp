@@ -6,15 +6,11 @@
 #include "base/utils.hpp"
 #include "base/warning.hpp"
 #include "io/utils.hpp"
+#include "model/months.hpp"
 
 namespace citeforge {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthMacros = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 
 // Fields that link an entry to others; the linked entry's own links are not
 // taken over.

@@ -10,6 +10,7 @@
 
 #include "base/page_memory.hpp"
 #include "base/utils.hpp"
+#include "model/months.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -522,11 +523,6 @@ class Parser {
   PageMapper mapper_;
 };
 
-constexpr std::array<std::string_view, 12> kMonthMacros = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 
 // Abbreviations by lower-cased name.
 class Macros {

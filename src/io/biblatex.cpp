@@ -7,12 +7,11 @@
 #include "io/bibtex.hpp"
 #include "io/layout.hpp"
 #include "io/utils.hpp"
+#include "model/months.hpp"
 
 namespace citeforge {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthPrefixes = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
 
 // A number with at least two digits.
 std::string padded(std::uint64_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
@@ -52,8 +51,8 @@ std::optional<std::string> normalize_biblatex_month(std::string_view value) {
     for (std::size_t i = 0; i < length; ++i) prefix += ascii_lower(trimmed[pos + i]);
     pos += length;
   }
-  for (std::size_t i = 0; i < kMonthPrefixes.size(); ++i) {
-    if (prefix == kMonthPrefixes[i]) return padded(i + 1);
+  for (std::size_t i = 0; i < kMonthMacros.size(); ++i) {
+    if (prefix == kMonthMacros[i]) return padded(i + 1);
   }
   return std::nullopt;
 }

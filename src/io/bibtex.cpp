@@ -9,12 +9,11 @@
 #include "io/utils.hpp"
 #include "model/entry_key.hpp"
 #include "text/tex.hpp"
+#include "model/months.hpp"
 
 namespace citeforge {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthMacros = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
 
 // A month value that can stand unbraced: a number, or one of the month
 // names every BibTeX style defines. Any other word would be an abbreviation

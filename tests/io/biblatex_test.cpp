@@ -6,24 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "io/io_support.hpp"
+
 namespace citeforge {
 namespace {
 
-GenericEntry entry_of(std::optional<EntryType> type,
-                      std::vector<std::pair<FieldKey, std::string>> fields) {
-  GenericEntry entry;
-  entry.entry_type = type;
-  entry.fields = std::move(fields);
-  entry.key = "k";
-  return entry;
-}
-
-FormatConfig unchanged_order() {
-  FormatConfig config;
-  config.field_order = FieldOrder::Unchanged;
-  config.align_values = false;
-  return config;
-}
+using testing::entry_of;
+using testing::unchanged_order;
 
 // The default layout of an article, values kept in Unicode.
 TEST(WriteBiblatex, WritesDefaultLayoutInUnicode) {

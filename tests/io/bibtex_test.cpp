@@ -7,30 +7,17 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "io/io_support.hpp"
 #include "test_support.hpp"
 #include "text/regex.hpp"
 
 namespace citeforge {
 namespace {
 
+using testing::entry_of;
+using testing::unchanged_order;
+
 using testing::WarningCapture;
-
-GenericEntry entry_of(std::optional<EntryType> type,
-                      std::vector<std::pair<FieldKey, std::string>> fields,
-                      std::optional<std::string> key = "k") {
-  GenericEntry entry;
-  entry.entry_type = type;
-  entry.fields = std::move(fields);
-  entry.key = std::move(key);
-  return entry;
-}
-
-FormatConfig unchanged_order() {
-  FormatConfig config;
-  config.field_order = FieldOrder::Unchanged;
-  config.align_values = false;
-  return config;
-}
 
 // Field names and value spellings of the BibTeX dialect (archivePrefix and
 // primaryClass come out in the configured keyword case).

@@ -23,23 +23,17 @@
 #include "io/bib_reader.hpp"
 #include "io/convert.hpp"
 #include "io/utils.hpp"
+#include "io/io_support.hpp"
 #include "test_support.hpp"
 
 namespace citeforge {
 namespace {
 
+using testing::convert_in;
+
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(CITEFORGE_SOURCE_DIR) / "tests" / "fixtures";
-
-// Runs `convert input output` in `dir`.
-Result<int> convert_in(const fs::path& dir, const std::string& input, const std::string& output) {
-  testing::CurrentDir cwd(dir);
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  return run_convert_command(input, output, base_layers(), CommandIo{in, out, err});
-}
 
 // The corpus files convert reads: UTF-8 text that parses.
 std::vector<fs::path> readable_corpus_files() {

@@ -15,6 +15,7 @@
 #include "io/bib_reader.hpp"
 #include "io/csl_json.hpp"
 #include "io/utils.hpp"
+#include "io/io_support.hpp"
 #include "test_support.hpp"
 #include "text/plain_text.hpp"
 #include "text/regex.hpp"
@@ -23,17 +24,9 @@
 namespace citeforge {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::convert_in;
 
-// Runs `convert` in `dir` (as the working directory, so that only a
-// citeforge.toml placed there counts).
-Result<int> convert_in(const fs::path& dir, const std::string& input, const std::string& output) {
-  testing::CurrentDir cwd(dir);
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  return run_convert_command(input, output, base_layers(), CommandIo{in, out, err});
-}
+namespace fs = std::filesystem;
 
 constexpr const char* kBib =
     "// citeforge: [format]\n"

@@ -86,4 +86,7 @@ class FakeProxy {
 // (for example "doi-csl-json/....json").
 [[nodiscard]] std::string recorded_answer(std::string_view relative_path);
 
+// The DOI of the recorded Science article (doi-csl-json/…science.169…).
+inline constexpr const char* kScienceDoi = "10.1126/science.169.3946.635";
+
 }  // namespace citeforge::testing

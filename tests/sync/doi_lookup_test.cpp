@@ -16,7 +16,7 @@ using testing::FakeService;
 using testing::SeenRequest;
 using testing::TempDir;
 
-const std::string kScienceDoi = "10.1126/science.169.3946.635";
+using testing::kScienceDoi;
 const std::string kScienceFile =
     "doi-csl-json/crossref-2026-journal-article-10.1126_science.169.3946.635.json";
 

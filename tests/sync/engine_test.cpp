@@ -351,7 +351,7 @@ TEST(MergeCandidate, DropsRepeatedChapterAndDoiUrl) {
 namespace citeforge::sync {
 namespace {
 
-constexpr const char* kScienceDoi = "10.1126/science.169.3946.635";
+using ::citeforge::testing::kScienceDoi;
 
 struct RunResult {
   int status = -1;

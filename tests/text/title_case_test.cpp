@@ -5,13 +5,13 @@
 namespace citeforge {
 namespace {
 
-struct Case {
+struct TitleCaseCase {
   const char* input;
   const char* expected;
 };
 
-// John Gruber's published test titles for his Title Case rules.
-constexpr Case kGruberCases[] = {
+// John Gruber's published test titles for his Title TitleCaseCase rules.
+constexpr TitleCaseCase kGruberCases[] = {
     {"Q&A with steve jobs: 'that's what happens in technology'",
      "Q&A With Steve Jobs: 'That's What Happens in Technology'"},
     {"What is AT&T's problem?", "What Is AT&T's Problem?"},
@@ -72,7 +72,7 @@ constexpr Case kGruberCases[] = {
 };
 
 TEST(TitleCase, FollowsGrubersPublishedCases) {
-  for (const Case& c : kGruberCases) {
+  for (const TitleCaseCase& c : kGruberCases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(title_case(c.input), c.expected);
   }
@@ -81,7 +81,7 @@ TEST(TitleCase, FollowsGrubersPublishedCases) {
 // Small words keep their case only when written in lower case; white space
 // at the ends goes, inside it stays; empty text stays empty.
 TEST(TitleCase, KeepsCapitalisedSmallWordsAndInnerSpacing) {
-  constexpr Case kCases[] = {
+  constexpr TitleCaseCase kCases[] = {
       {"Vitamin A and the Lord Of rings", "Vitamin A and the Lord Of Rings"},
       {"  deep   learning  ", "Deep   Learning"},
       {"", ""},
@@ -89,7 +89,7 @@ TEST(TitleCase, KeepsCapitalisedSmallWordsAndInnerSpacing) {
       {"tom &amp; jerry &nbsp;", "Tom &amp; Jerry &nbsp;"},
       {"DNA repair in E. coli", "DNA Repair in E. Coli"},
   };
-  for (const Case& c : kCases) {
+  for (const TitleCaseCase& c : kCases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(title_case(c.input), c.expected);
   }

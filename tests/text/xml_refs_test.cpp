@@ -5,7 +5,7 @@
 namespace citeforge {
 namespace {
 
-struct Case {
+struct XmlRefCase {
   const char* input;
   const char* expected;
 };
@@ -13,7 +13,7 @@ struct Case {
 // The five named and the numeric references are decoded; anything the XML
 // rules do not allow leaves the whole text as it was.
 TEST(DecodeXmlReferences, DecodesAllOrNothing) {
-  constexpr Case kCases[] = {
+  constexpr XmlRefCase kCases[] = {
       {"Deep &amp; wide", "Deep & wide"},
       {"&lt;b&gt; &quot;q&quot; &apos;a&apos;", "<b> \"q\" 'a'"},
       {"R&#38;D &#x26; caf&#xE9; &#233;", "R&D & café é"},
@@ -32,7 +32,7 @@ TEST(DecodeXmlReferences, DecodesAllOrNothing) {
       {"&#x;", "&#x;"},
       {"&;", "&;"},
   };
-  for (const Case& c : kCases) {
+  for (const XmlRefCase& c : kCases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(decode_xml_references(c.input), c.expected);
   }

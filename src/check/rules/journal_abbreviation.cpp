@@ -24,14 +24,8 @@
 namespace citeforge::check {
 namespace {
 
-// Field names are compared by length first: nearly every field of an entry
-// is some other field, and this runs for each of them.
-bool is_named(std::string_view field_name, std::string_view wanted) {
-  return field_name.size() == wanted.size() && equals_ignore_ascii_case(field_name, wanted);
-}
-
 bool is_journal_name(std::string_view field_name) {
-  return is_named(field_name, "journal") || is_named(field_name, "journaltitle");
+  return same_field_name(field_name, "journal") || same_field_name(field_name, "journaltitle");
 }
 
 std::string_view configured_form(const JournalName& journal, NameStyle style) {
@@ -92,7 +86,7 @@ void check_biblatex_journal(CheckContext& ctx, const RawEntry& entry) {
     JournalField* target = nullptr;
     if (is_journal_name(field.name)) {
       target = &title;
-    } else if (is_named(field.name, "shortjournal")) {
+    } else if (same_field_name(field.name, "shortjournal")) {
       target = &short_title;
     } else {
       continue;

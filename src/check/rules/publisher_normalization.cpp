@@ -17,19 +17,9 @@
 #include "text/tex.hpp"
 
 namespace citeforge::check {
-namespace {
-
-// Field names are compared by length first: nearly every field of an entry
-// is some other field, and this runs for each of them.
-bool is_named(std::string_view field_name, std::string_view wanted) {
-  return field_name.size() == wanted.size() && equals_ignore_ascii_case(field_name, wanted);
-}
-
-}  // namespace
-
 void publisher_normalization(CheckContext& ctx, const RawEntry& entry) {
   for (const RawField& field : entry.fields) {
-    if (!is_named(field.name, "publisher")) continue;
+    if (!same_field_name(field.name, "publisher")) continue;
     const std::optional<FieldText> value = literal_text(field);
     if (!value) continue;
     const std::optional<std::string_view> canonical = lookup_publisher(value->text);
@@ -46,7 +36,7 @@ void publisher_normalization(CheckContext& ctx, const RawEntry& entry) {
 void location_state(CheckContext& ctx, const RawEntry& entry) {
   if (ctx.config.location_style != LocationStyle::WithState) return;
   for (const RawField& field : entry.fields) {
-    if (!is_named(field.name, "location") && !is_named(field.name, "address")) continue;
+    if (!same_field_name(field.name, "location") && !same_field_name(field.name, "address")) continue;
     const std::optional<FieldText> value = literal_text(field);
     if (!value) continue;
     const LocationLookup place = lookup_location(value->text);

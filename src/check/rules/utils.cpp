@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "text/unicode.hpp"
+#include "model/months.hpp"
 
 namespace citeforge::check {
 
@@ -64,11 +65,9 @@ std::optional<int> parse_month(const RawField& field) {
   if (field.pieces().size() != 1) return std::nullopt;
   const std::string_view text = field.pieces()[0].text();
   if (text.size() < 3 || !is_char_boundary(text, 3)) return std::nullopt;
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
   const std::string prefix = ascii_lowercase(text.substr(0, 3));
-  for (std::size_t i = 0; i < kMonths.size(); ++i) {
-    if (prefix == kMonths[i]) return static_cast<int>(i) + 1;
+  for (std::size_t i = 0; i < kMonthMacros.size(); ++i) {
+    if (prefix == kMonthMacros[i]) return static_cast<int>(i) + 1;
   }
   return std::nullopt;
 }

@@ -97,7 +97,7 @@ TEST(CollapseWhitespace, RunsAtEveryOffsetOfALongValue) {
   for (const Run& r : kRuns) {
     for (std::size_t before = 0; before < 40; ++before) {
       for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{20}}) {
-        SCOPED_TRACE(testing::Message() << r.run << " after " << before << " bytes");
+        SCOPED_TRACE(::testing::Message() << r.run << " after " << before << " bytes");
         const std::string head(before, 'a');
         const std::string tail(after, 'b');
         EXPECT_EQ(collapse_whitespace(head + std::string(r.run) + tail),

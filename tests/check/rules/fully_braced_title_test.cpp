@@ -7,31 +7,31 @@ namespace {
 
 using rule_harness::RuleCase;
 
-constexpr const char* kMessage = "`title` is wrapped in a redundant extra pair of braces";
-constexpr const char* kHelp = "Remove the outer braces (protect only the words that need it)";
+constexpr const char* kBracedMessage = "`title` is wrapped in a redundant extra pair of braces";
+constexpr const char* kBracedHelp = "Remove the outer braces (protect only the words that need it)";
 
 TEST(FullyBracedTitle, Cases) {
   const RuleCase cases[] = {
       {"braced title",
        "@misc{k, title = {{Deep Learning}}}",
-       {{kMessage, kHelp, "{Deep Learning}"}},
+       {{kBracedMessage, kBracedHelp, "{Deep Learning}"}},
        "@misc{k, title = {Deep Learning}}"},
       {"quoted value",
        "@misc{k, title = \"{Deep Learning}\"}",
-       {{kMessage, kHelp, "{Deep Learning}"}},
+       {{kBracedMessage, kBracedHelp, "{Deep Learning}"}},
        "@misc{k, title = \"Deep Learning\"}"},
       {"inner groups kept",
        "@misc{k, title = {{A {DNA} Study}}}",
-       {{kMessage, kHelp, "{A {DNA} Study}"}},
+       {{kBracedMessage, kBracedHelp, "{A {DNA} Study}"}},
        "@misc{k, title = {A {DNA} Study}}"},
       {"one ordinary word",
        "@misc{k, title = {{Deep}}}",
-       {{kMessage, kHelp, "{Deep}"}},
+       {{kBracedMessage, kBracedHelp, "{Deep}"}},
        "@misc{k, title = {Deep}}"},
       // The outer braces keep the inner quotes from ending a quoted value.
       {"quotes inside a quoted value",
        "@misc{k, title = \"{Say \"hi\"}\"}",
-       {{kMessage, kHelp, "{Say \"hi\"}", false}}},
+       {{kBracedMessage, kBracedHelp, "{Say \"hi\"}", false}}},
       // Regressions: nothing to report.
       {"single protected word", "@misc{k, title = {{BERT}}}", {}},
       {"two groups", "@misc{k, title = {{A} and {B}}}", {}},

@@ -8,6 +8,7 @@
 #include "base/utils.hpp"
 #include "model/generic_entry.hpp"
 #include "sync/sources/title_match.hpp"
+#include "model/months.hpp"
 
 namespace citeforge::sync::pubmed {
 namespace {
@@ -21,16 +22,14 @@ SourceRequest eutils_request(std::string_view tool,
 // A month written as a number from 1 to 12 or by its English name (first
 // three letters), as two digits.
 std::optional<std::string> month_of(std::string_view token) {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
   const std::string_view trimmed = trim_ascii(token);
   std::optional<std::size_t> number;
   if (const auto value = parse_unsigned(trimmed); value && *value >= 1 && *value <= 12) {
     number = static_cast<std::size_t>(*value);
   } else {
     const std::string prefix = ascii_lowercase(trimmed.substr(0, 3));
-    for (std::size_t i = 0; i < kMonths.size(); ++i) {
-      if (kMonths[i] == prefix) number = i + 1;
+    for (std::size_t i = 0; i < kMonthMacros.size(); ++i) {
+      if (kMonthMacros[i] == prefix) number = i + 1;
     }
   }
   if (!number) return std::nullopt;
