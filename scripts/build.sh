@@ -3,8 +3,8 @@
 #   scripts/build.sh release   -> build/          (optimised, warnings are errors)
 #   scripts/build.sh asan      -> build-asan/     (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                                                  clang: the tests and the libFuzzer targets)
-#   scripts/build.sh tsan      -> build-tsan/     (ThreadSanitizer, clang: the network layer's
-#                                                  tests only, build-tsan/citeforge_net_tests)
+#   scripts/build.sh tsan      -> build-tsan/     (ThreadSanitizer, clang: the tests of the
+#                                                  threaded code, build-tsan/citeforge_thread_tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -41,8 +41,8 @@ case "$flavour" in
     ninja -C build-asan -j"$jobs" ;;
   tsan)
     # The online code runs many requests on threads at once; ThreadSanitizer
-    # checks the client and the cache for data races. Only the tests of the
-    # network layer are built, over the layers it stands on.
+    # checks the client, the cache, the autosync engine and the online checks
+    # for data races. Only the tests of that code are built.
     if [ -f build-tsan/CMakeCache.txt ] &&
       ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-tsan/CMakeCache.txt; then
       rm -rf build-tsan
@@ -54,7 +54,7 @@ case "$flavour" in
       -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
       -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-    ninja -C build-tsan -j"$jobs" citeforge_net_tests ;;
+    ninja -C build-tsan -j"$jobs" citeforge_thread_tests ;;
   *)
     echo "unknown build flavour: $flavour (release, asan or tsan)" >&2
     exit 2 ;;

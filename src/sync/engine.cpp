@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -200,7 +201,7 @@ void merge_into(GenericEntry& candidate, GenericEntry original) {
 
 }  // namespace
 
-void clean_merged_fields(GenericEntry& entry, Dialect dialect) {
+void clean_merged_fields(GenericEntry& entry, Dialect dialect, const check::OnlineAccess* online) {
   // In BibLaTeX an article number has a field of its own.
   if (dialect == Dialect::BibLaTeX) {
     const auto pages = std::ranges::find_if(
@@ -232,17 +233,24 @@ void clean_merged_fields(GenericEntry& entry, Dialect dialect) {
     }
   }
 
-  // A URL that is the resolver address of the entry's own DOI repeats it.
+  // A URL that is the resolver address of the entry's own DOI, or the page
+  // that DOI leads to, repeats it.
   const std::optional<std::string_view> doi = entry.field(FieldKind::Doi);
   const std::optional<std::string_view> url = entry.field(FieldKind::Url);
-  if (doi && url && may_be_doi_url(*url)) {
-    std::string url_doi;
-    if (RE2::FullMatch(re2::StringPiece(url->data(), url->size()), doi_url_regex(), nullptr,
-                       &url_doi) &&
-        normalize_doi(url_doi) == normalize_doi(*doi)) {
-      remove_fields(entry, FieldKind::Url);
-    }
+  if (!doi || !url) return;
+  std::string url_doi;
+  if (may_be_doi_url(*url) &&
+      RE2::FullMatch(re2::StringPiece(url->data(), url->size()), doi_url_regex(), nullptr,
+                     &url_doi) &&
+      normalize_doi(url_doi) == normalize_doi(*doi)) {
+    remove_fields(entry, FieldKind::Url);
+    return;
   }
+  if (online == nullptr) return;
+  // A failed lookup proves nothing: the URL stays.
+  const Result<std::string> target =
+      check::final_url(*online, check::resolver_url(online->client.services, *doi));
+  if (target && check::same_url(*target, *url)) remove_fields(entry, FieldKind::Url);
 }
 
 Result<std::string> merge_candidate(const GenericEntry& original, const MetadataRecord& record,
@@ -256,7 +264,7 @@ Result<std::string> merge_candidate(const GenericEntry& original, const Metadata
     normalize_entry(kept, settings.lint, biblatex);
     merge_into(entry, std::move(kept));
   }
-  clean_merged_fields(entry, settings.dialect);
+  clean_merged_fields(entry, settings.dialect, settings.online);
 
   const std::string written =
       biblatex ? write_biblatex(entry, settings.format) : write_bibtex(entry, settings.format);
@@ -307,8 +315,10 @@ EntryOutcome sync_entry(const AutosyncRun& run, std::size_t index) {
   GenericEntry keyed_only;
   keyed_only.key = std::string(raw.key);
   const GenericEntry& original = run.mode == SyncMode::Merge ? run.originals[index] : keyed_only;
+  const check::OnlineAccess online{run.client, std::chrono::seconds(run.config.sync.timeout_s)};
   Result<std::string> text = merge_candidate(
-      original, candidate->record, {run.mode, run.dialect, run.config.lint, run.config.format});
+      original, candidate->record,
+      {run.mode, run.dialect, run.config.lint, run.config.format, &online});
   if (!text) {
     outcome.merge_error = std::move(text.error());
     return outcome;

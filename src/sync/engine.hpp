@@ -11,6 +11,7 @@
 
 #include "base/command_io.hpp"
 #include "base/error.hpp"
+#include "check/rules/online.hpp"
 #include "config/config.hpp"
 #include "io/bib_parser.hpp"
 #include "model/generic_entry.hpp"
@@ -59,6 +60,9 @@ struct MergeSettings {
   Dialect dialect = Dialect::BibTeX;
   const LintConfig& lint;
   const FormatConfig& format;
+  // Where a URL that is not the DOI's resolver address is compared with
+  // where the DOI leads; without it such a URL stays.
+  const check::OnlineAccess* online = nullptr;
 };
 
 // The new text of an entry (from "@" to the closing "}") for `record`:
@@ -70,7 +74,7 @@ struct MergeSettings {
 // 2. cleaned: in a BibLaTeX file a pages value of more than four digits
 //    becomes the eid (or goes, when the eid says the same); a chapter that
 //    repeats the title or booktitle goes; a url that is the resolver URL of
-//    the entry's own DOI goes;
+//    the entry's own DOI, or where that DOI redirects to, goes;
 // 3. written in the dialect with `format`, and given the fixes of the
 //    character rules (entities decoded, TeX specials escaped, characters in
 //    the dialect's form). Fails when the written text does not read back as
@@ -79,8 +83,11 @@ struct MergeSettings {
                                                   const MetadataRecord& record,
                                                   const MergeSettings& settings);
 
-// The cleanups of step 2 above, on an entry in place.
-void clean_merged_fields(GenericEntry& entry, Dialect dialect);
+// The cleanups of step 2 above, on an entry in place. The redirect of the
+// DOI is looked up only through `online`, and only when the URL is not
+// plainly the DOI's resolver address.
+void clean_merged_fields(GenericEntry& entry, Dialect dialect,
+                         const check::OnlineAccess* online = nullptr);
 
 // `citeforge autosync [--stdout] [--check] [-q|-v] [--mode MODE] FILE`.
 struct AutosyncOptions {

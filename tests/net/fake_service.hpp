@@ -27,7 +27,10 @@ struct SeenRequest {
 
 struct FakeReply {
   int status = 200;
-  std::string content_type = "application/json";
+  // With a parameter, as the real services send it; it also keeps the test
+  // server from compressing the body (it compresses only a bare
+  // "application/json"), which costs far more time than the tests' answers.
+  std::string content_type = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // Waits this long before answering (a slow service).

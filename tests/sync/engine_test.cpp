@@ -546,5 +546,47 @@ TEST(ProgressBar, LineFillsTheWidth) {
   EXPECT_TRUE(terminal.str().ends_with("\n"));
 }
 
+// A URL that is not the resolver's address of the DOI goes only when the
+// DOI redirects to it; a lookup that fails keeps it.
+TEST(MergeCandidate, DropsUrlWhereTheDoiRedirects) {
+  FakeReply page;
+  page.content_type = "text/html";
+  page.body = "<html></html>";
+  const std::unique_ptr<FakeService> publisher = service_with({{"/landing/", page}});
+  const std::string landing = publisher->base_url() + "landing/abc";
+  FakeOnline online;
+  FakeReply moved;
+  moved.status = 302;
+  moved.headers = {{"Location", landing}};
+  FakeReply broken;
+  broken.status = 500;
+  online.doi = service_with({{"/10.1000/abc", moved}, {"/10.1000/bad", broken}});
+  const net::OnlineClient client = online.client();
+  const check::OnlineAccess access{client, std::chrono::seconds(5)};
+  struct Case {
+    std::string doi;
+    std::string url;
+    bool url_kept;
+  };
+  const Case cases[] = {
+      {"10.1000/abc", landing, false},
+      {"10.1000/abc", landing + "/#top", false},
+      {"10.1000/abc", publisher->base_url() + "landing/other", true},
+      {"10.1000/bad", landing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doi + " " + c.url);
+    GenericEntry entry;
+    entry.fields = {{FieldKind::Url, c.url}, {FieldKind::Doi, c.doi}};
+    clean_merged_fields(entry, Dialect::BibTeX, &access);
+    EXPECT_EQ(entry.field(FieldKind::Url).has_value(), c.url_kept);
+  }
+  // Without a way online the URL stays.
+  GenericEntry entry;
+  entry.fields = {{FieldKind::Url, landing}, {FieldKind::Doi, "10.1000/abc"}};
+  clean_merged_fields(entry, Dialect::BibTeX);
+  EXPECT_TRUE(entry.field(FieldKind::Url).has_value());
+}
+
 }  // namespace
 }  // namespace citeforge::sync
