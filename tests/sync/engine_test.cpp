@@ -359,15 +359,12 @@ struct RunResult {
   std::string err;
 };
 
-// `autosync` on `file` with the DOI source alone, `concurrent` entries at a time.
-RunResult autosync(const FakeOnline& online, const std::filesystem::path& file,
-                   AutosyncOptions options, int concurrent = 1) {
+// `autosync` on `file` with the settings of `sync_toml` (a [sync] table).
+RunResult autosync_with(const FakeOnline& online, const std::filesystem::path& file,
+                        AutosyncOptions options, const std::string& sync_toml) {
   options.input_file = file;
   ConfigLayers base;
-  base.layers.push_back(
-      {"test", std::nullopt,
-       fmt::format("[sync]\nsources = [\"Doi\", \"Crossref\"]\nnum-concurrent-requests = {}\n",
-                   concurrent)});
+  base.layers.push_back({"test", std::nullopt, sync_toml});
   std::istringstream in;
   std::ostringstream out, err;
   Result<int> status =
@@ -377,6 +374,16 @@ RunResult autosync(const FakeOnline& online, const std::filesystem::path& file,
   run.out = out.str();
   run.err = status ? err.str() : status.error().message;
   return run;
+}
+
+// `autosync` on `file` with the DOI source, then Crossref, `concurrent`
+// entries at a time.
+RunResult autosync(const FakeOnline& online, const std::filesystem::path& file,
+                   AutosyncOptions options, int concurrent = 1) {
+  return autosync_with(
+      online, file, options,
+      fmt::format("[sync]\nsources = [\"Doi\", \"Crossref\"]\nnum-concurrent-requests = {}\n",
+                  concurrent));
 }
 
 // A resolver that knows one DOI; Crossref answers nothing usable.
@@ -544,6 +551,57 @@ TEST(ProgressBar, LineFillsTheWidth) {
   bar.finish();
   EXPECT_TRUE(terminal.str().starts_with("\r\x1b[2K[")) << terminal.str();
   EXPECT_TRUE(terminal.str().ends_with("\n"));
+}
+
+// Services that refuse for ever or never answer, and entries with nothing to
+// search by or far too much: every entry still ends with an outcome, and a
+// file where nothing was updated is not written.
+TEST(Autosync, HostileServicesAndEntriesEndEveryEntry) {
+  FakeReply busy;
+  busy.status = 429;
+  busy.headers = {{"Retry-After", "1"}};
+  FakeReply silent = json_reply("{}");
+  silent.delay = std::chrono::milliseconds(1500);
+  FakeOnline online;
+  online.doi = service_with({{"/", busy}});
+  online.crossref = service_with({{"/", silent}});
+  const TempDir dir;
+  const std::filesystem::path file = dir.path() / "refs.bib";
+  const std::string bib = with_doi("a") + "@article{untitled, author = {Doe, Jane}}\n" +
+                          "@article{anonymous, title = {A title}}\n" +
+                          "@article{long, title = {" + std::string(10000, 'x') + "}}\n";
+  write_text(file, bib);
+  const RunResult run = autosync_with(
+      online, file,
+      {.input_file = {}, .to_stdout = false, .check = false, .verbosity = Verbosity::Verbose,
+       .mode = SyncMode::Override},
+      "[sync]\nsources = [\"Doi\", \"Crossref\"]\nnum-concurrent-requests = 4\ntimeout-s = 1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* key : {"a", "untitled", "anonymous", "long"}) {
+    EXPECT_NE(run.out.find(fmt::format("{}: no match found\n", key)), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(read_text(file), bib);
+}
+
+// Ten thousand entries, none of which a source can look up: each is
+// reported, and the file stays as it was.
+TEST(Autosync, TenThousandEntriesEachGetAnOutcome) {
+  FakeOnline online;
+  const TempDir dir;
+  const std::filesystem::path file = dir.path() / "refs.bib";
+  std::string bib;
+  for (int i = 0; i < 10000; ++i) bib += fmt::format("@misc{{k{}, title = {{T}}}}\n", i);
+  write_text(file, bib);
+  const RunResult run = autosync_with(
+      online, file,
+      {.input_file = {}, .to_stdout = false, .check = true, .verbosity = Verbosity::Normal,
+       .mode = SyncMode::Override},
+      "[sync]\nsources = [\"Doi\"]\nnum-concurrent-requests = 8\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10001);
+  EXPECT_NE(run.out.find(": 10000 entries have no match\n"), std::string::npos);
+  EXPECT_EQ(online.doi->request_count(), 0u);
+  EXPECT_EQ(read_text(file), bib);
 }
 
 // A URL that is not the resolver's address of the DOI goes only when the
