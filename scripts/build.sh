@@ -42,7 +42,8 @@ case "$flavour" in
   tsan)
     # The online code runs many requests on threads at once; ThreadSanitizer
     # checks the client, the cache, the autosync engine and the online checks
-    # for data races. Only the tests of that code are built.
+    # for data races. Only the tests of that code are built, at -O0: they
+    # wait on the network, not on the processor, and it halves the build.
     if [ -f build-tsan/CMakeCache.txt ] &&
       ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-tsan/CMakeCache.txt; then
       rm -rf build-tsan
@@ -51,8 +52,8 @@ case "$flavour" in
       -DCITEFORGE_WERROR=ON -DCITEFORGE_STATIC=OFF -DCITEFORGE_BENCH=OFF \
       -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCITEFORGE_TEST_OPT=-O0 \
       -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-      -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
-      -DCMAKE_C_FLAGS="-O1 -fsanitize=thread" \
+      -DCMAKE_CXX_FLAGS="-O0 -fsanitize=thread -D__cpp_concepts=202002L -Wno-macro-redefined -Wno-builtin-macro-redefined" \
+      -DCMAKE_C_FLAGS="-O0 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
     ninja -C build-tsan -j"$jobs" citeforge_thread_tests ;;
   *)
