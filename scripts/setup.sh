@@ -9,6 +9,7 @@ packages=(
   libicu-dev libcurl4 libcurl4-openssl-dev libssl-dev libfmt-dev libncurses-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libcpp-httplib-dev
   librust-blake3-dev time libvalijson-dev pandoc python3
+  libdtl-dev tmux
 )
 
 missing=()

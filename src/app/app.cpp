@@ -25,6 +25,7 @@
 #include "net/cached_get.hpp"
 #include "sync/doi_to.hpp"
 #include "sync/engine.hpp"
+#include "sync/sync_command.hpp"
 
 namespace citeforge {
 namespace {
@@ -43,12 +44,6 @@ class WarningSinkScope {
  private:
   WarningSink previous_;
 };
-
-// A command whose implementation does not exist yet fails instead of
-// pretending to have done its work.
-Result<int> not_implemented(std::string_view command) {
-  return fail(fmt::format("`{}` is not implemented yet", command));
-}
 
 Result<int> run_sync(const cli::Sync& command, const ConfigLayers& base, CommandIo io) {
   // The review screen reads keys from the terminal; piped input would be
@@ -73,7 +68,8 @@ Result<int> run_sync(const cli::Sync& command, const ConfigLayers& base, Command
   // configuration, so a broken citeforge.toml ends the run before either.
   Result<CFConfig> config = resolve_config(base);
   if (!config) return std::unexpected(std::move(config.error()));
-  return not_implemented("sync");
+  return sync::run_sync_command({.input_file = command.input_file, .quiet = command.quiet},
+                                std::move(text), base, io);
 }
 
 // One line per command: each hands the parsed values to the command's handler.

@@ -92,6 +92,8 @@ struct Where {
   }
 };
 
+}  // namespace
+
 // A TOML basic string. Everything that would break the line is escaped, so
 // a written key stays on one line (a directive block holds one TOML line per
 // comment line); messages quote found strings the same way.
@@ -114,6 +116,8 @@ std::string toml_string(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 // What was found instead of the expected kind.
 std::string describe(const toml::node& node) {

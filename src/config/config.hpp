@@ -80,6 +80,10 @@ struct ConfigLayers {
 // The defaults plus, if one is found from the working directory, the file layer.
 // The file is only read when the configuration is resolved.
 [[nodiscard]] ConfigLayers base_layers();
+
+// `text` as a TOML basic string ("..."), with everything that would break
+// the line escaped, so that a written setting stays on one line.
+[[nodiscard]] std::string toml_string(std::string_view text);
 // `layers` with the directive block's TOML text on top.
 [[nodiscard]] ConfigLayers with_directive(ConfigLayers layers, std::string toml_text);
 // Merges the layers key by key (a table in a higher layer overrides only the

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utils.hpp"
 #include "base/warning.hpp"
 #include "check/rules/cleanup.hpp"
 #include "check/rules/rules.hpp"
@@ -373,17 +374,46 @@ std::string entries_have(std::size_t n) {
 
 }  // namespace
 
+Result<std::shared_ptr<const SyncBibliography>> load_sync_bibliography(std::string text,
+                                                                       Dialect dialect,
+                                                                       const ConfigLayers& base) {
+  auto file = std::make_shared<SyncBibliography>();
+  file->text = std::move(text);
+  file->dialect = dialect;
+  Result<CFConfig> config = file_config(base, file->text);
+  if (!config) return std::unexpected(std::move(config.error()));
+  file->config = std::move(*config);
+  Result<RawBibliography> raw = parse_raw(file->text);
+  if (!raw) return std::unexpected(std::move(raw.error()));
+  file->raw = std::move(*raw);
+  Result<ResolvedBibliography> resolved = resolve(file->text, file->raw);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  file->resolved = std::move(*resolved);
+  return file;
+}
+
+TextEdit skip_marker_edit(std::string_view text, const RawEntry& entry) {
+  // The span ends just past the closing brace; the marker goes before it.
+  const std::size_t brace = entry.span.end - 1;
+  const std::string_view before =
+      trim_unicode_end(text.substr(entry.span.start, brace - entry.span.start));
+  std::string marker = before.ends_with(',') ? "" : ",\n";
+  marker += "  citeforge-skip = {true},\n";
+  return {brace, brace, std::move(marker)};
+}
+
 Result<int> run_autosync_command(const AutosyncOptions& options, const ConfigLayers& base,
                                  CommandIo io, net::OnlineSettings online) {
-  Result<std::string> text = read_bib_file(options.input_file);
-  if (!text) return std::unexpected(std::move(text.error()));
-  Result<CFConfig> config = file_config(base, *text);
-  if (!config) return std::unexpected(std::move(config.error()));
-  const Dialect dialect = dialect_of_path(options.input_file);
-  Result<RawBibliography> raw = parse_raw(*text);
-  if (!raw) return std::unexpected(std::move(raw.error()));
-  Result<ResolvedBibliography> resolved = resolve(*text, *raw);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  Result<std::string> read = read_bib_file(options.input_file);
+  if (!read) return std::unexpected(std::move(read.error()));
+  Result<std::shared_ptr<const SyncBibliography>> loaded =
+      load_sync_bibliography(std::move(*read), dialect_of_path(options.input_file), base);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  const std::string* text = &(*loaded)->text;
+  const CFConfig* config = &(*loaded)->config;
+  const Dialect dialect = (*loaded)->dialect;
+  const RawBibliography* raw = &(*loaded)->raw;
+  const ResolvedBibliography* resolved = &(*loaded)->resolved;
   Result<net::OnlineClient> client = net::open_online_client(std::move(online));
   if (!client) return std::unexpected(std::move(client.error()));
 

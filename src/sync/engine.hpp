@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "net/cached_get.hpp"
 #include "sync/mode.hpp"
 #include "sync/record.hpp"
+#include "text/edit.hpp"
 
 namespace citeforge::sync {
 
@@ -88,6 +90,25 @@ struct MergeSettings {
 // plainly the DOI's resolver address.
 void clean_merged_fields(GenericEntry& entry, Dialect dialect,
                          const check::OnlineAccess* online = nullptr);
+
+// A bibliography read for syncing: its text, dialect, configuration (the
+// base layers and the file's directive block), raw parse and resolved view.
+// The views point into `text`, so it is only ever handled through the
+// pointer `load_sync_bibliography` returns; lookups on other threads share it.
+struct SyncBibliography {
+  std::string text;
+  Dialect dialect = Dialect::BibTeX;
+  CFConfig config;
+  RawBibliography raw;
+  ResolvedBibliography resolved;
+};
+[[nodiscard]] Result<std::shared_ptr<const SyncBibliography>> load_sync_bibliography(
+    std::string text, Dialect dialect, const ConfigLayers& base);
+
+// The edit that marks entry `entry` of `text` to be skipped by every later
+// sync: "citeforge-skip = {true}," inserted before its closing brace, after
+// a comma of its own when the last field has none.
+[[nodiscard]] TextEdit skip_marker_edit(std::string_view text, const RawEntry& entry);
 
 // `citeforge autosync [--stdout] [--check] [-q|-v] [--mode MODE] FILE`.
 struct AutosyncOptions {

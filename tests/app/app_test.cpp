@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,11 +57,28 @@ TEST_F(AppTest, SyncWithoutFileRefusesBlankInput) {
   }
 }
 
-// Pasted text gets as far as the engine, which does not exist yet.
-TEST_F(AppTest, SyncWithPastedTextReachesTheEngine) {
-  const AppRun run = run_in_terminal({"update", "-q"}, "@misc{a, title = {T}}\n");
+// Pasted text whose entries are all marked to be skipped needs no review:
+// it is printed as it came, without a summary under -q.
+TEST_F(AppTest, SyncWithPastedTextPrintsTheResult) {
+  const std::string text = "@misc{a, title = {T}, citeforge-skip = {yes}}\n";
+  const AppRun run = run_in_terminal({"update", "-q"}, text);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, text);
+  EXPECT_EQ(run.err, kPastePrompt);
+}
+
+// Without a known terminal type the review cannot be drawn: an error, and
+// nothing printed.
+TEST_F(AppTest, SyncWithoutTerminalTypeFails) {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  ::unsetenv("TERM");
+  const AppRun run = run_in_terminal({"sync"}, "@misc{a, title = {T}}\n");
+  if (term != nullptr) ::setenv("TERM", saved.c_str(), 1);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, std::string(kPastePrompt) + "Error: `sync` is not implemented yet\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            std::string(kPastePrompt) + "Error: TERM is not set: cannot draw the screen\n");
 }
 
 // An unreadable input file is reported with the system's description alone.
@@ -81,8 +99,14 @@ TEST_F(AppTest, SyncReportsABrokenConfigurationFile) {
                          ": invalid type: string \"maybe\", expected a boolean for key "
                          "`format.align-values`\n");
 
+  // Fixed, the run goes on: a file with settings of its own and nothing to
+  // review ends with the summary.
   write_text(dir_.path() / "citeforge.toml", "[format]\nalign-values = false\n");
-  EXPECT_EQ(run_in_terminal({"sync", "refs.bib"}).err, "Error: `sync` is not implemented yet\n");
+  write_text(dir_.path() / "refs.bib",
+             "// citeforge:\n\n@misc{a, title = {T}, citeforge-skip = {true}}\n");
+  const AppRun fixed = run_in_terminal({"sync", "refs.bib"});
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_EQ(fixed.err, "\n0 updated, 1 skipped, 0 marked always-skip, 0 no match\n");
 }
 
 // A handler's error is one "Error: " line with status 1, and usage errors
