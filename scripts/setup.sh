@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libcpp-httplib-dev
   librust-blake3-dev time libvalijson-dev pandoc python3
   libdtl-dev tmux
+  # the shells and roff formatter that read the generated completions and manual page
+  zsh fish groff-base
 )
 
 missing=()

@@ -63,7 +63,8 @@ std::string citeforge_binary() {
 }
 
 RunResult run_citeforge(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                        std::string_view stdin_text) {
+                        std::string_view stdin_text,
+                        const std::vector<std::pair<std::string, std::string>>& env) {
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -78,6 +79,8 @@ RunResult run_citeforge(const std::vector<std::string>& args, const std::filesys
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    ::unsetenv("NO_COLOR");
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     std::string binary = citeforge_binary();
     argv.push_back(binary.data());

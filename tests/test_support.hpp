@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/warning.hpp"
@@ -51,9 +52,12 @@ struct RunResult {
 // build's executable with the sanitizer build's tests that way).
 [[nodiscard]] std::string citeforge_binary();
 
-[[nodiscard]] RunResult run_citeforge(const std::vector<std::string>& args,
-                                      const std::filesystem::path& cwd,
-                                      std::string_view stdin_text = {});
+// NO_COLOR is removed from its environment, so that every run sees the
+// defaults; `env` sets variables (NO_COLOR among them) for one run.
+[[nodiscard]] RunResult run_citeforge(
+    const std::vector<std::string>& args, const std::filesystem::path& cwd,
+    std::string_view stdin_text = {},
+    const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // Files of the shared corpus of real bibliographies (*.bib), sorted.
 [[nodiscard]] std::vector<std::filesystem::path> corpus_files();

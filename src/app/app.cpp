@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/cli.hpp"
+#include "app/file_runs.hpp"
 #include "base/error.hpp"
 #include "base/utils.hpp"
 #include "base/warning.hpp"
@@ -86,16 +87,9 @@ Result<int> dispatch(const Commands& command, const ConfigLayers& base, CommandI
                                          .mode = c.mode},
                                         base, io);
     }
-    Result<int> operator()(const cli::Format& c) const {
-      return run_format_command(c.input_file, c.check, base, io);
-    }
-    Result<int> operator()(const cli::Check& c) const {
-      return check::run_check_command(c.input_file, dialect_of_path(c.input_file), c.fix, c.online,
-                                      base, io);
-    }
-    Result<int> operator()(const cli::Convert& c) const {
-      return run_convert_command(c.input_file, c.output_file, base, io);
-    }
+    Result<int> operator()(const cli::Format& c) const { return run_format_paths(c, base, io); }
+    Result<int> operator()(const cli::Check& c) const { return run_check_paths(c, base, io); }
+    Result<int> operator()(const cli::Convert& c) const { return run_convert_input(c, base, io); }
     Result<int> operator()(const cli::DoiTo& c) const {
       return sync::run_doi_to_command(c.output_format, c.doi, base, io);
     }
@@ -114,8 +108,12 @@ int run_app(int argc, const char* const* argv) {
   // every prompt), so that a conversion warning about each of many thousand
   // fields is not one system call each.
   std::cerr.unsetf(std::ios::unitbuf);
-  CommandIo io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
-               ::isatty(STDERR_FILENO) == 1};
+  CommandIo io{std::cin,
+               std::cout,
+               std::cerr,
+               ::isatty(STDIN_FILENO) == 1,
+               ::isatty(STDERR_FILENO) == 1,
+               ::isatty(STDOUT_FILENO) == 1};
   const int status = run_app(argc, argv, io);
   std::cerr.flush();
   return status;

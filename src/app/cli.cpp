@@ -1,6 +1,8 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,15 +38,23 @@ struct ParsedValues {
   bool autosync_verbose = false;
   std::string autosync_mode = "override";
 
-  std::string format_input;
+  std::vector<std::string> format_inputs;
   bool format_check = false;
+  bool format_diff = false;
+  std::string format_stdin_filename;
 
-  std::string check_input;
+  std::vector<std::string> check_inputs;
   bool check_fix = false;
   bool check_online = false;
+  std::string check_output_format = "text";
+  bool check_statistics = false;
+  std::string check_color;
+  std::string check_stdin_filename;
 
   std::string convert_input;
   std::string convert_output;
+  std::string convert_from;
+  std::string convert_stdin_filename;
 
   std::string doi_to_format;
   std::string doi_to_doi;
@@ -56,8 +66,13 @@ struct Subcommands {
   CLI::App* autosync = nullptr;
   CLI::Option* autosync_mode = nullptr;
   CLI::App* format = nullptr;
+  CLI::Option* format_stdin_filename = nullptr;
   CLI::App* check = nullptr;
+  CLI::Option* check_color = nullptr;
+  CLI::Option* check_stdin_filename = nullptr;
   CLI::App* convert = nullptr;
+  CLI::Option* convert_from = nullptr;
+  CLI::Option* convert_stdin_filename = nullptr;
   CLI::App* doi_to = nullptr;
   CLI::App* cache = nullptr;
   CLI::App* cache_dir = nullptr;
@@ -68,6 +83,18 @@ struct Subcommands {
 CLI::Option* add_positional(CLI::App& app, const std::string& value_name, std::string& target,
                             const std::string& help) {
   return app.add_option(value_name, target, help)->type_name("");
+}
+
+// The files and directories a command works through; "-" is standard input.
+CLI::Option* add_paths(CLI::App& app, std::vector<std::string>& target, const std::string& help) {
+  return app.add_option("INPUT_FILE", target, help)->type_name("")->required();
+}
+
+constexpr const char* kStdinFilenameHelp =
+    "Name of the text read from standard input (`-`): decides its dialect and names it in reports";
+
+CLI::Option* add_stdin_filename(CLI::App& app, std::string& target) {
+  return app.add_option("--stdin-filename", target, kStdinFilenameHelp)->type_name("NAME");
 }
 
 Subcommands define_command_line(CLI::App& app, ParsedValues& v) {
@@ -114,21 +141,63 @@ Subcommands define_command_line(CLI::App& app, ParsedValues& v) {
 
   s.format = app.add_subcommand("format", "Format bibliography files");
   s.format->alias("fmt")->alias("f");
-  add_positional(*s.format, "INPUT_FILE", v.format_input, "File to format")->required();
+  add_paths(*s.format, v.format_inputs, "File to format");
   s.format->add_flag("--check", v.format_check,
                      "Avoid writing any formatted files back; instead, exit with a non-zero status "
                      "code if any files would have been modified, and zero otherwise");
+  s.format->add_flag("--diff", v.format_diff,
+                     "Avoid writing any formatted files back; instead, print a unified diff of the "
+                     "changes and exit with a non-zero status code if there are any");
+  s.format_stdin_filename = add_stdin_filename(*s.format, v.format_stdin_filename);
 
   s.check = app.add_subcommand("check", "Check bibliography file consistency");
-  add_positional(*s.check, "INPUT_FILE", v.check_input, "File to check")->required();
-  s.check->add_flag("--fix", v.check_fix, "Apply fixes to resolve lint violations");
+  add_paths(*s.check, v.check_inputs, "File to check");
+  CLI::Option* fix =
+      s.check->add_flag("--fix", v.check_fix, "Apply fixes to resolve lint violations");
   s.check->add_flag("--online", v.check_online,
                     "Also run checks that require network requests (URL reachability, DOI "
                     "redirect consistency). Disabled by default");
+  s.check_color = s.check
+                      ->add_option("--color", v.check_color,
+                                   "When the report uses colour: always (unless NO_COLOR is set "
+                                   "and this option is not given), on a terminal only, or never")
+                      ->type_name("WHEN")
+                      ->check(CLI::IsMember({"auto", "always", "never"}))
+                      ->default_str("always");
+  s.check_stdin_filename = add_stdin_filename(*s.check, v.check_stdin_filename);
+  CLI::Option* output_format =
+      s.check
+          ->add_option("--output-format", v.check_output_format,
+                       "Report format: text (with source excerpts), json (one object per finding), "
+                       "github (workflow annotations) or sarif (SARIF 2.1.0)")
+          ->type_name("FORMAT")
+          ->check(CLI::IsMember(std::vector<std::string>(check::kReportFormatNames.begin(),
+                                                         check::kReportFormatNames.end())))
+          ->default_str("text");
+  CLI::Option* statistics = s.check->add_flag(
+      "--statistics", v.check_statistics,
+      "Print the number of findings per rule instead of the findings (as JSON with "
+      "--output-format json)");
+  // The report forms describe findings; `--fix` prints only its summary. The
+  // parser's own exclusion would also change the help line of `--fix`.
+  s.check->callback([fix, output_format, statistics] {
+    for (const CLI::Option* report : {output_format, statistics}) {
+      if (fix->count() > 0 && report->count() > 0) {
+        throw CLI::ExcludesError(report->get_name(), fix->get_name());
+      }
+    }
+  });
 
   s.convert = app.add_subcommand("convert", "Convert bibliography files");
   add_positional(*s.convert, "INPUT_FILE", v.convert_input, "input file")->required();
   add_positional(*s.convert, "OUTPUT_FILE", v.convert_output, "output file")->required();
+  s.convert_from =
+      s.convert
+          ->add_option("--from", v.convert_from,
+                       "Format of the input, in place of its extension (needed for `-`)")
+          ->type_name("FORMAT")
+          ->check(CLI::IsMember({"biblatex", "bibtex", "csl-json", "ris"}));
+  s.convert_stdin_filename = add_stdin_filename(*s.convert, v.convert_stdin_filename);
 
   s.doi_to = app.add_subcommand("doi-to", "Turn a DOI into a bibliography entry");
   s.doi_to->alias("db");
@@ -155,6 +224,51 @@ OutputFormat output_format_from(std::string_view text) {
   internal_error("output format outside the values the parser allows");
 }
 
+check::ReportFormat report_format_from_option(std::string_view text) {
+  if (const auto format = check::report_format_from(text)) return *format;
+  internal_error("report format outside the values the parser allows");
+}
+
+std::optional<std::string> value_if_given(const CLI::Option* option, std::string& value) {
+  if (option->count() == 0) return std::nullopt;
+  return std::move(value);
+}
+
+std::vector<std::filesystem::path> paths_of(std::vector<std::string>& words) {
+  return {std::make_move_iterator(words.begin()), std::make_move_iterator(words.end())};
+}
+
+cli::ColorChoice color_from(std::string_view text) {
+  if (text == "auto") return cli::ColorChoice::Auto;
+  if (text == "never") return cli::ColorChoice::Never;
+  return cli::ColorChoice::Always;
+}
+
+// Standard input stands alone, and only it can be given a name.
+void check_stdin_use(const std::vector<std::string>& paths, const CLI::Option* stdin_filename) {
+  const bool has_dash = std::find(paths.begin(), paths.end(), "-") != paths.end();
+  if (has_dash && paths.size() > 1) {
+    throw CLI::ValidationError("INPUT_FILE",
+                               "`-` (standard input) cannot be combined with other paths");
+  }
+  if (!has_dash && stdin_filename->count() > 0) {
+    throw CLI::ValidationError("--stdin-filename", "only applies to `-` (standard input)");
+  }
+}
+
+// Checks that the parser cannot express: run after a successful parse.
+void check_combinations(const Subcommands& s, const ParsedValues& v) {
+  if (s.format->parsed()) check_stdin_use(v.format_inputs, s.format_stdin_filename);
+  if (s.check->parsed()) check_stdin_use(v.check_inputs, s.check_stdin_filename);
+  if (s.convert->parsed()) {
+    const bool from_stdin = v.convert_input == "-";
+    check_stdin_use({v.convert_input}, s.convert_stdin_filename);
+    if (from_stdin && s.convert_from->count() == 0 && s.convert_stdin_filename->count() == 0) {
+      throw CLI::ValidationError("--from", "is needed to read standard input (`-`)");
+    }
+  }
+}
+
 // The command chosen, built from the values the parser stored.
 Commands chosen_command(const Subcommands& s, ParsedValues& v) {
   if (s.sync->parsed()) {
@@ -172,15 +286,32 @@ Commands chosen_command(const Subcommands& s, ParsedValues& v) {
                          .mode = v.autosync_mode == "merge" ? SyncMode::Merge : SyncMode::Override};
   }
   if (s.format->parsed()) {
-    return cli::Format{.input_file = std::move(v.format_input), .check = v.format_check};
+    return cli::Format{
+        .input_files = paths_of(v.format_inputs),
+        .check = v.format_check,
+        .diff = v.format_diff,
+        .stdin_filename = value_if_given(s.format_stdin_filename, v.format_stdin_filename)};
   }
   if (s.check->parsed()) {
+    std::optional<cli::ColorChoice> color;
+    if (s.check_color->count() > 0) color = color_from(v.check_color);
     return cli::Check{
-        .input_file = std::move(v.check_input), .fix = v.check_fix, .online = v.check_online};
+        .input_files = paths_of(v.check_inputs),
+        .fix = v.check_fix,
+        .online = v.check_online,
+        .report = {.format = report_format_from_option(v.check_output_format),
+                   .statistics = v.check_statistics},
+        .color = color,
+        .stdin_filename = value_if_given(s.check_stdin_filename, v.check_stdin_filename)};
   }
   if (s.convert->parsed()) {
-    return cli::Convert{.input_file = std::move(v.convert_input),
-                        .output_file = std::move(v.convert_output)};
+    std::optional<OutputFormat> from;
+    if (s.convert_from->count() > 0) from = output_format_from(v.convert_from);
+    return cli::Convert{
+        .input_file = std::move(v.convert_input),
+        .output_file = std::move(v.convert_output),
+        .from = from,
+        .stdin_filename = value_if_given(s.convert_stdin_filename, v.convert_stdin_filename)};
   }
   if (s.doi_to->parsed()) {
     return cli::DoiTo{.output_format = output_format_from(v.doi_to_format),
@@ -214,6 +345,7 @@ std::variant<Cli, CliExit> parse_command_line(int argc, const char* const* argv,
   const auto formatter = std::make_shared<HelpFormatter>();
   try {
     app.parse(argc, argv);
+    check_combinations(subcommands, values);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return CliExit{0};
@@ -241,6 +373,17 @@ std::variant<Cli, CliExit> parse_command_line(int argc, const char* const* argv,
     return CliExit{2};
   }
   return Cli{chosen_command(subcommands, values)};
+}
+
+void with_command_line_definition(const std::function<void(const CLI::App&)>& use) {
+  CLI::App app{"citeforge", "citeforge"};
+  ParsedValues values;
+  define_command_line(app, values);
+  use(app);
+}
+
+bool is_stdin_argument(const std::vector<std::filesystem::path>& paths) {
+  return paths.size() == 1 && paths.front() == "-";
 }
 
 Verbosity verbosity_of(const cli::Autosync& command) {

@@ -9,13 +9,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "check/report.hpp"
 #include "io/output_format.hpp"
 #include "sync/mode.hpp"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace citeforge {
 namespace cli {
@@ -36,23 +43,38 @@ struct Autosync {
   SyncMode mode = SyncMode::Override;
 };
 
-// `format [--check] INPUT_FILE`.
+// `format [--check] [--diff] [--stdin-filename NAME] INPUT_FILE...`: files and
+// directories, or a lone "-" for standard input.
 struct Format {
-  std::filesystem::path input_file;
+  std::vector<std::filesystem::path> input_files;
   bool check = false;
+  bool diff = false;
+  std::optional<std::string> stdin_filename;  // only with "-"
 };
 
-// `check [--fix] [--online] INPUT_FILE`.
+// When the check report carries colour and bold sequences.
+enum class ColorChoice : std::uint8_t { Auto, Always, Never };
+
+// `check [--fix] [--online] [--output-format FORMAT] [--statistics] [--color WHEN]
+//  [--stdin-filename NAME] INPUT_FILE...`.
 struct Check {
-  std::filesystem::path input_file;
+  std::vector<std::filesystem::path> input_files;
   bool fix = false;
   bool online = false;
+  // The form of the report; never given together with `fix`.
+  check::ReportOptions report;
+  std::optional<ColorChoice> color;  // absent when not given
+  std::optional<std::string> stdin_filename;
 };
 
-// `convert INPUT_FILE OUTPUT_FILE`.
+// `convert [--from FORMAT] [--stdin-filename NAME] INPUT_FILE OUTPUT_FILE`.
 struct Convert {
   std::filesystem::path input_file;
   std::filesystem::path output_file;
+  // The input's format, in place of its extension; the names are those of
+  // the entry formats.
+  std::optional<OutputFormat> from;
+  std::optional<std::string> stdin_filename;
 };
 
 // `doi-to OUTPUT_FORMAT DOI`.
@@ -87,6 +109,12 @@ struct CliExit {
 // version are written to `out`, usage errors to `err`.
 [[nodiscard]] std::variant<Cli, CliExit> parse_command_line(int argc, const char* const* argv,
                                                             std::ostream& out, std::ostream& err);
+
+// Calls `use` with the definition the parser works from, for texts that
+// describe the command line (manual page, shell completions).
+void with_command_line_definition(const std::function<void(const CLI::App&)>& use);
+// Whether `paths` is the lone "-" that stands for standard input.
+[[nodiscard]] bool is_stdin_argument(const std::vector<std::filesystem::path>& paths);
 
 // `Quiet` with --quiet, `Verbose` with --verbose, else `Normal`.
 [[nodiscard]] Verbosity verbosity_of(const cli::Autosync& command);

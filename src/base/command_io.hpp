@@ -15,6 +15,8 @@ struct CommandIo {
   bool stdin_is_terminal = false;
   // Progress is drawn with control sequences only on a terminal.
   bool stderr_is_terminal = false;
+  // Diffs are coloured only on a terminal.
+  bool stdout_is_terminal = false;
 };
 
 }  // namespace citeforge

@@ -14,8 +14,28 @@
 
 namespace citeforge {
 
-// The number of threads worth starting for CPU-bound work.
+namespace parallel_detail {
+// Set on the threads of a parallel loop while they run its tasks.
+inline thread_local bool in_worker = false;
+
+// Marks the current thread as a worker for its lifetime.
+class WorkerScope {
+ public:
+  WorkerScope() : previous_(in_worker) { in_worker = true; }
+  ~WorkerScope() { in_worker = previous_; }
+  WorkerScope(const WorkerScope&) = delete;
+  WorkerScope& operator=(const WorkerScope&) = delete;
+
+ private:
+  bool previous_;
+};
+}  // namespace parallel_detail
+
+// The number of threads worth starting for CPU-bound work. Inside a task of a
+// parallel loop the cores are already busy, so a loop nested in it (a file
+// of many checked at once) runs on its own thread.
 [[nodiscard]] inline std::size_t worker_count() {
+  if (parallel_detail::in_worker) return 1;
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(cores, 1, 16);
 }
@@ -29,6 +49,7 @@ void parallel_for_on(std::size_t threads, std::size_t count, Task&& task) {
   const std::size_t workers = std::min(threads, count);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
+    const parallel_detail::WorkerScope worker;
     for (std::size_t i = next++; i < count; i = next++) task(i);
   };
   std::vector<std::jthread> helpers;
@@ -66,6 +87,7 @@ void ordered_parallel(std::size_t count, std::size_t window, Produce&& produce, 
   std::size_t next_to_consume = 0;
 
   auto work = [&] {
+    const parallel_detail::WorkerScope worker;
     for (;;) {
       std::size_t index = 0;
       {

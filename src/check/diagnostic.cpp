@@ -13,13 +13,6 @@
 namespace citeforge::check {
 namespace {
 
-constexpr std::string_view kBold = "\x1b[1m";
-constexpr std::string_view kReset = "\x1b[0m";
-constexpr std::string_view kRed = "\x1b[31m";
-constexpr std::string_view kCyan = "\x1b[36m";
-constexpr std::string_view kBlue = "\x1b[34m";
-constexpr std::string_view kDefaultColour = "\x1b[39m";
-
 // Texts of diagnostics are packed into blocks of this size, the first of a
 // list into a smaller one.
 constexpr std::size_t kTextBlockSize = 1 << 16;
@@ -51,24 +44,26 @@ class UncheckedWriter {
 };
 
 template <class Out>
-void append_coloured(Out& out, std::string_view colour, std::string_view text) {
+void append_coloured(Out& out, const ReportPalette& p, std::string_view colour,
+                     std::string_view text) {
   out += colour;
   out += text;
-  out += kDefaultColour;
+  out += p.default_colour;
 }
 
 template <class Out>
-void append_bold(Out& out, std::string_view text) {
-  out += kBold;
+void append_bold(Out& out, const ReportPalette& p, std::string_view text) {
+  out += p.bold;
   out += text;
-  out += kReset;
+  out += p.reset;
 }
 
 template <class Out>
-void append_bold_coloured(Out& out, std::string_view colour, std::string_view text) {
-  out += kBold;
-  append_coloured(out, colour, text);
-  out += kReset;
+void append_bold_coloured(Out& out, const ReportPalette& p, std::string_view colour,
+                          std::string_view text) {
+  out += p.bold;
+  append_coloured(out, p, colour, text);
+  out += p.reset;
 }
 
 std::size_t decimal_digits(std::size_t value) {
@@ -90,9 +85,9 @@ void append_number(Out& out, std::size_t value) {
 // The gutter of lines without a number: the opening and closing lines of an
 // excerpt and the start of a marker line.
 template <class Out>
-void append_empty_gutter(Out& out, std::size_t width) {
+void append_empty_gutter(Out& out, const ReportPalette& p, std::size_t width) {
   out.append(width + 1, ' ');
-  append_coloured(out, kBlue, "|");
+  append_coloured(out, p, p.blue, "|");
 }
 
 // The offset of the last line feed in [from, to) of `text`, or npos.
@@ -282,7 +277,7 @@ std::string_view SourceLines::line_text(std::size_t line_start) const {
 }
 
 void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLines& lines,
-                       std::string_view path) {
+                       std::string_view path, const ReportPalette& p) {
   const SourceLines::Position from = lines.position(diagnostic.start);
   const SourceLines::Position to = lines.position_after(from, diagnostic.start, diagnostic.end);
   const std::string_view text = lines.text();
@@ -316,16 +311,16 @@ void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLin
   out.resize_and_overwrite(old_size + bound, [&](char* buffer, std::size_t) {
     UncheckedWriter w(buffer + old_size);
     w += '\n';
-    append_bold_coloured(w, kRed, rule_code(diagnostic.rule));
+    append_bold_coloured(w, p, p.red, rule_code(diagnostic.rule));
     if (diagnostic.fixable()) {
       w += " [";
-      append_bold_coloured(w, kCyan, "*");
+      append_bold_coloured(w, p, p.cyan, "*");
       w += ']';
     }
     w += ' ';
-    append_bold(w, diagnostic.message);
+    append_bold(w, p, diagnostic.message);
     w += "\n ";
-    append_coloured(w, kBlue, "-->");
+    append_coloured(w, p, p.blue, "-->");
     w += ' ';
     w += path;
     w += ':';
@@ -334,48 +329,48 @@ void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLin
     append_number(w, from.column + 1);
     w += '\n';
 
-    append_empty_gutter(w, width);
+    append_empty_gutter(w, p, width);
     w += '\n';
     std::size_t line_start = first_start;
     for (std::size_t number = first_number; number <= last_number; ++number) {
       const std::string_view line = lines.line_text(line_start);
-      w += kBlue;
+      w += p.blue;
       w.append(width - decimal_digits(number), ' ');
       append_number(w, number);
       w += " |";
-      w += kDefaultColour;
+      w += p.default_colour;
       w += ' ';
       w += line;
       w += '\n';
       if (number > from.line && number <= to.line + 1) {
-        append_empty_gutter(w, width);
+        append_empty_gutter(w, p, width);
         w += ' ';
         const std::size_t indent = number == from.line + 1 ? from.column : 0;
         w.append(indent, ' ');
         const std::size_t stop = number == to.line + 1 ? to.column : line.size();
-        w += kRed;
+        w += p.red;
         w.append(stop > indent ? stop - indent : 1, '^');
-        w += kDefaultColour;
+        w += p.default_colour;
         w += '\n';
       }
       line_start = lines.line_end(line_start) + 1;
     }
-    append_empty_gutter(w, width);
+    append_empty_gutter(w, p, width);
     w += '\n';
 
-    append_bold_coloured(w, kCyan, "help");
+    append_bold_coloured(w, p, p.cyan, "help");
     w += ": ";
-    append_bold(w, diagnostic.help);
+    append_bold(w, p, diagnostic.help);
     w += '\n';
     return static_cast<std::size_t>(w.end() - buffer);
   });
 }
 
-std::string report_summary(std::size_t total, std::size_t fixable) {
+std::string report_summary(std::size_t total, std::size_t fixable, const ReportPalette& p) {
   std::string out = fmt::format("\nFound {} error{}.\n", total, total == 1 ? "" : "s");
   if (fixable != 0) {
     out += '[';
-    append_bold_coloured(out, kCyan, "*");
+    append_bold_coloured(out, p, p.cyan, "*");
     fmt::format_to(std::back_inserter(out), "] {} fixable with the `--fix` option.\n", fixable);
   }
   return out;

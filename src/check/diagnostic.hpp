@@ -3,9 +3,9 @@
 // rendering of a report.
 //
 // All positions are byte offsets into the unchanged source text, ranges are
-// half-open. The rendering always writes ANSI bold and colour sequences, also
-// when standard output is not a terminal, so that a report is the same bytes
-// wherever it goes.
+// half-open. The rendering writes ANSI bold and colour sequences by default,
+// also when standard output is not a terminal, so that a report is the same
+// bytes wherever it goes; the caller may ask for a plain one.
 #pragma once
 
 #include <cstddef>
@@ -147,15 +147,30 @@ class SourceLines {
   std::size_t cached_offset_ = 0;
 };
 
+// The escape sequences of a report: bold, its end, the three colours and the
+// end of a colour. The plain palette leaves them all empty.
+struct ReportPalette {
+  std::string_view bold;
+  std::string_view reset;
+  std::string_view red;
+  std::string_view cyan;
+  std::string_view blue;
+  std::string_view default_colour;
+};
+inline constexpr ReportPalette kColourPalette{"\x1b[1m",  "\x1b[0m",  "\x1b[31m",
+                                              "\x1b[36m", "\x1b[34m", "\x1b[39m"};
+inline constexpr ReportPalette kPlainPalette{};
+
 // Appends one diagnostic as the report shows it: header with code, fix mark
 // and message, the "-->" location `path:line:column`, the source excerpt with
 // its gutter and carets, and the help line.
 void render_diagnostic(std::string& out, const Diagnostic& diagnostic, SourceLines& lines,
-                       std::string_view path);
+                       std::string_view path, const ReportPalette& palette = kColourPalette);
 
 // The closing lines of a report: "\nFound {n} error{s}.\n", then the
 // fixable line when some diagnostics carry edits.
-[[nodiscard]] std::string report_summary(std::size_t total, std::size_t fixable);
+[[nodiscard]] std::string report_summary(std::size_t total, std::size_t fixable,
+                                         const ReportPalette& palette = kColourPalette);
 // The line printed after `--fix`.
 [[nodiscard]] std::string fix_summary(std::size_t total, std::size_t fixed);
 

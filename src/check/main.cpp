@@ -13,6 +13,7 @@
 #include "base/utils.hpp"
 #include "check/rules/online.hpp"
 #include "check/rules/rules.hpp"
+#include "check/suppression.hpp"
 #include "text/edit.hpp"
 
 namespace citeforge::check {
@@ -30,7 +31,7 @@ struct RuleSlot {
   RuleSlot { nullptr, &(name) }
 #define CF_SLOT_Online(code, name) \
   RuleSlot {}
-#define CF_RULE(code, name, kind) CF_SLOT_##kind(code, name),
+#define CF_RULE(code, name, kind, summary) CF_SLOT_##kind(code, name),
 constexpr std::array<RuleSlot, kLintRuleCount> kDispatch = {{
 #include "config/lint_rule.def"
 }};
@@ -64,8 +65,9 @@ void sort_by_start(const DiagnosticList& list, std::vector<std::uint32_t>& order
 // findings only need to be merged with each batch of entries' own.
 class ReportSink final : public FindingsSink {
  public:
-  ReportSink(std::ostream& out, std::string_view source, std::string path)
-      : out_(out), lines_(source), path_(std::move(path)) {
+  ReportSink(std::ostream& out, std::string_view source, std::string path,
+             const ReportPalette& palette, bool summary)
+      : out_(out), lines_(source), path_(std::move(path)), palette_(palette), summary_(summary) {
     chunk_.reserve(kReportChunk + 4096);
   }
 
@@ -93,10 +95,13 @@ class ReportSink final : public FindingsSink {
     render_file_findings_before(std::size_t{entries.back().span.end} + 1);
   }
 
+  // The fixable findings rendered so far.
+  [[nodiscard]] std::size_t fixable() const { return fixable_; }
+
   // Renders what is left and the summary; returns the number of findings.
   std::size_t finish() {
     render_file_findings_before(SIZE_MAX);
-    chunk_ += report_summary(total_, fixable_);
+    if (summary_) chunk_ += report_summary(total_, fixable_, palette_);
     flush();
     out_.flush();
     return total_;
@@ -123,7 +128,7 @@ class ReportSink final : public FindingsSink {
   // One entry can have a thousand findings, each showing a long line, so the
   // chunk is written out whenever it is full, not only between entries.
   void render(const Diagnostic& diagnostic) {
-    render_diagnostic(chunk_, diagnostic, lines_, path_);
+    render_diagnostic(chunk_, diagnostic, lines_, path_, palette_);
     ++total_;
     if (diagnostic.fixable()) ++fixable_;
     if (chunk_.size() >= kReportChunk) flush();
@@ -137,6 +142,8 @@ class ReportSink final : public FindingsSink {
   std::ostream& out_;
   SourceLines lines_;
   std::string path_;  // as typed
+  const ReportPalette& palette_;
+  bool summary_;
   std::string chunk_;
   std::vector<DiagnosticList> file_;
   std::vector<FileFinding> file_order_;
@@ -308,15 +315,45 @@ class WithOnlineFindings final : public FindingsSink {
   DiagnosticList merged_;
 };
 
+// Drops the findings that the entry they lie in silences (see
+// `Suppressions`) before they reach the inner sink.
+class SuppressingSink final : public FindingsSink {
+ public:
+  SuppressingSink(FindingsSink& inner, const Suppressions& suppressions)
+      : inner_(inner), suppressions_(suppressions) {}
+
+  void file_findings(std::vector<DiagnosticList> findings) override {
+    for (DiagnosticList& list : findings) list = suppressions_.without_silenced(list);
+    inner_.file_findings(std::move(findings));
+  }
+
+  void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
+    if (entries.empty() ||
+        !suppressions_.any_within(entries.front().span.start, entries.back().span.end)) {
+      inner_.entry_findings(entries, findings);
+      return;
+    }
+    inner_.entry_findings(entries, suppressions_.without_silenced(findings));
+  }
+
+ private:
+  FindingsSink& inner_;
+  const Suppressions& suppressions_;
+};
+
 // Runs all rules into `sink`; with `online`, the network rules first, and
-// their findings go to `sink` with the others.
+// their findings go to `sink` with the others. Findings an entry silences
+// for itself are left out.
 void run_all_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
                    const LintConfig& config, const OnlineAccess* online, FindingsSink& sink) {
+  const Suppressions suppressions(raw.entries);
+  SuppressingSink suppressing(sink, suppressions);
+  FindingsSink& target = suppressions.empty() ? sink : suppressing;
   if (online == nullptr || !online_rule_active(config)) {
-    run_rules(source, raw, dialect, config, sink);
+    run_rules(source, raw, dialect, config, target);
     return;
   }
-  WithOnlineFindings merged(sink, raw.entries,
+  WithOnlineFindings merged(target, raw.entries,
                             run_online_checks(source, dialect, config, raw.entries, *online));
   run_rules(source, raw, dialect, config, merged);
 }
@@ -399,7 +436,14 @@ Result<void> write_fixes(const std::filesystem::path& path, std::string_view sou
 Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect, bool fix,
                               bool online, const ConfigLayers& base, CommandIo io,
                               OnlineCheckSettings online_settings) {
-  auto text = read_bib_file(input);
+  return run_check_command(input, dialect, fix, online, base, io, std::move(online_settings),
+                           CheckTarget{.name = input.string()});
+}
+
+Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect, bool fix,
+                              bool online, const ConfigLayers& base, CommandIo io,
+                              OnlineCheckSettings online_settings, const CheckTarget& target) {
+  auto text = target.text != nullptr ? Result<std::string>(*target.text) : read_bib_file(input);
   if (!text) return std::unexpected(std::move(text.error()));
   auto config = file_config(base, *text);
   if (!config) return std::unexpected(std::move(config.error()));
@@ -418,10 +462,35 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   }
   const OnlineAccess* with_online = access ? &*access : nullptr;
 
+  if (!fix && target.report.machine()) {
+    CollectSink collected;
+    run_all_rules(*text, *raw, dialect, config->lint, with_online, collected);
+    return write_report(target.report, io.out, *text, target.name, collected.all) == 0 ? 0 : 1;
+  }
   if (!fix) {
-    ReportSink report(io.out, *text, input.string());
+    ReportSink report(io.out, *text, target.name, *target.palette, target.counts == nullptr);
     run_all_rules(*text, *raw, dialect, config->lint, with_online, report);
-    return report.finish() == 0 ? 0 : 1;
+    const std::size_t total = report.finish();
+    if (target.counts != nullptr) {
+      target.counts->total += total;
+      target.counts->fixable += report.fixable();
+    }
+    return total == 0 ? 0 : 1;
+  }
+  // Standard input's fixed text goes to standard output, and only once it is
+  // complete: an editor would take a partial text for the whole.
+  if (target.text != nullptr) {
+    std::string fixed;
+    StringSink out(fixed);
+    FixSink fixes(*text, out);
+    run_all_rules(*text, *raw, dialect, config->lint, with_online, fixes);
+    if (auto applied = fixes.finish(); !applied) {
+      return fail(std::string(edit_error_message(applied.error())));
+    }
+    io.out << fixed;
+    io.out.flush();
+    io.err << fix_summary(fixes.total, fixes.fixable);
+    return fixes.fixable == fixes.total ? 0 : 1;
   }
   // The temporary file exists before the fixed text is produced, which
   // happens while the rules run.
@@ -436,8 +505,13 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   if (auto committed = temp->commit(input); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
-  io.out << fix_summary(fixes.total, fixes.fixable);
-  io.out.flush();
+  if (target.counts != nullptr) {
+    target.counts->total += fixes.total;
+    target.counts->fixable += fixes.fixable;
+  } else {
+    io.out << fix_summary(fixes.total, fixes.fixable);
+    io.out.flush();
+  }
   return fixes.fixable == fixes.total ? 0 : 1;
 }
 

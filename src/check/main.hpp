@@ -11,6 +11,7 @@
 #include "base/command_io.hpp"
 #include "base/error.hpp"
 #include "check/diagnostic.hpp"
+#include "check/report.hpp"
 #include "check/rules/online.hpp"
 #include "config/config.hpp"
 #include "io/bib_parser.hpp"
@@ -72,9 +73,36 @@ struct OnlineCheckSettings {
 // configuration and parse errors are returned before anything is printed or
 // written. With `online`, the network rules run as well (see
 // `run_online_checks`); a network problem is a finding or nothing, never an
-// error of the command.
+// error of the command. Without `fix`, `report_options` chooses the form of the report
+// (see `write_report`); the exit status does not depend on it.
 [[nodiscard]] Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect,
                                             bool fix, bool online, const ConfigLayers& base,
                                             CommandIo io, OnlineCheckSettings online_settings = {});
+
+// Findings of one run, for a caller that sums several.
+struct CheckCounts {
+  std::size_t total = 0;
+  std::size_t fixable = 0;
+};
+
+// How one run of the check command names its input and shows its outcome.
+struct CheckTarget {
+  std::string name;  // in the report: the path as typed, or how standard input is called
+  // Standard input's text, checked in place of the file's: with `fix`, the
+  // fixed text goes to `io.out` and the fix summary to `io.err`.
+  const std::string* text = nullptr;
+  const ReportPalette* palette = &kColourPalette;
+  // When set, the counts are added here and no summary line is printed.
+  CheckCounts* counts = nullptr;
+  // The form of the report; a machine-readable one replaces the text report
+  // and its summary (never given together with `fix`).
+  ReportOptions report{};
+};
+
+// `run_check_command` for `target`.
+[[nodiscard]] Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect,
+                                            bool fix, bool online, const ConfigLayers& base,
+                                            CommandIo io, OnlineCheckSettings online_settings,
+                                            const CheckTarget& target);
 
 }  // namespace citeforge::check

@@ -11,7 +11,7 @@
 namespace citeforge {
 
 enum class LintRule : std::uint8_t {
-#define CF_RULE(code, name, kind) code,
+#define CF_RULE(code, name, kind, summary) code,
 #include "config/lint_rule.def"
 #undef CF_RULE
 };
@@ -19,7 +19,7 @@ enum class LintRule : std::uint8_t {
 enum class RuleKind : std::uint8_t { Entry, File, Online };
 
 inline constexpr std::size_t kLintRuleCount = 0
-#define CF_RULE(code, name, kind) +1
+#define CF_RULE(code, name, kind, summary) +1
 #include "config/lint_rule.def"
 #undef CF_RULE
     ;
@@ -29,11 +29,12 @@ struct LintRuleInfo {
   std::string_view code;  // "BIB01", upper case
   std::string_view name;  // "biblatex_fields"
   RuleKind kind;
+  std::string_view summary;  // what the rule reports, one line
 };
 
 // One row per rule, in catalogue order (the enumeration's order).
 inline constexpr std::array<LintRuleInfo, kLintRuleCount> kLintRules = {{
-#define CF_RULE(code, name, kind) {LintRule::code, #code, #name, RuleKind::kind},
+#define CF_RULE(code, name, kind, summary) {LintRule::code, #code, #name, RuleKind::kind, summary},
 #include "config/lint_rule.def"
 #undef CF_RULE
 }};

@@ -7,6 +7,7 @@
 #include "base/utils.hpp"
 #include "io/bib_reader.hpp"
 #include "io/layout.hpp"
+#include "text/line_diff.hpp"
 #include "text/unicode.hpp"
 
 namespace citeforge {
@@ -234,12 +235,20 @@ bool format_text(std::string_view source, const RawBibliography& raw, const Form
 
 Result<int> run_format_command(const std::filesystem::path& input, bool check,
                                const ConfigLayers& base, CommandIo /*io*/) {
-  auto text = read_bib_file(input);
+  std::string unused;
+  return format_input(input, check ? FormatMode::Check : FormatMode::Write,
+                      FormatTarget{.name = input.string()}, base, unused);
+}
+
+Result<int> format_input(const std::filesystem::path& input, FormatMode mode,
+                         const FormatTarget& target, const ConfigLayers& base, std::string& out) {
+  auto text = target.text != nullptr ? Result<std::string>(*target.text) : read_bib_file(input);
   if (!text) return std::unexpected(std::move(text.error()));
   // The temporary file exists before any output is produced, so that a
   // read-only working directory fails before work is done.
+  const bool to_file = mode == FormatMode::Write && target.text == nullptr;
   std::optional<WorkingDirTempFile> temp;
-  if (!check) {
+  if (to_file) {
     auto created = WorkingDirTempFile::create();
     if (!created) return std::unexpected(std::move(created.error()));
     temp.emplace(std::move(*created));
@@ -249,10 +258,27 @@ Result<int> run_format_command(const std::filesystem::path& input, bool check,
   auto raw = parse_raw(*text);
   if (!raw) return std::unexpected(std::move(raw.error()));
 
-  if (check) {
-    CompareSink compare(*text);
-    (void)format_text(*text, *raw, config->format, compare);
-    return compare.differs() ? 1 : 0;
+  switch (mode) {
+    case FormatMode::Check: {
+      CompareSink compare(*text);
+      (void)format_text(*text, *raw, config->format, compare);
+      return compare.differs() ? 1 : 0;
+    }
+    case FormatMode::Diff: {
+      std::string formatted;
+      StringSink sink(formatted);
+      (void)format_text(*text, *raw, config->format, sink);
+      if (formatted == *text) return 0;
+      append_unified_diff(out, target.name, *text, formatted, target.colour);
+      return 1;
+    }
+    case FormatMode::Write:
+      break;
+  }
+  if (!to_file) {
+    StringSink sink(out);
+    (void)format_text(*text, *raw, config->format, sink);
+    return 0;
   }
   // A failed write is remembered by the file's sink and reported by commit.
   (void)format_text(*text, *raw, config->format, temp->sink());

@@ -3,7 +3,9 @@
 // does not need to change byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/command_io.hpp"
@@ -23,5 +25,26 @@ namespace citeforge {
 // that the file would change.
 [[nodiscard]] Result<int> run_format_command(const std::filesystem::path& input, bool check,
                                              const ConfigLayers& base, CommandIo io);
+
+// What `format` does with one input: rewrite it, only compare, or show the
+// changes as a unified diff.
+enum class FormatMode : std::uint8_t { Write, Check, Diff };
+
+// How one run of `format` names its input and where its text comes from.
+struct FormatTarget {
+  std::string name;  // in a diff: the path as typed, or how standard input is called
+  // Standard input's text, formatted in place of the file's; in Write mode
+  // the formatted text is appended to the output instead of replacing a file.
+  const std::string* text = nullptr;
+  bool colour = false;  // a diff with colour, for a terminal
+};
+
+// Formats `input` (or `target.text`) in `mode`, appending what is to be
+// printed (a diff, or standard input's formatted text) to `out`. Returns 1
+// when Check or Diff finds that the text would change, else 0. Errors leave
+// the file as it was and add nothing to `out`.
+[[nodiscard]] Result<int> format_input(const std::filesystem::path& input, FormatMode mode,
+                                       const FormatTarget& target, const ConfigLayers& base,
+                                       std::string& out);
 
 }  // namespace citeforge

@@ -190,6 +190,18 @@ Result<std::string> read_bib_file(const std::filesystem::path& path) {
   return text;
 }
 
+Result<std::string> read_bib_text(std::istream& in) {
+  std::string text;
+  std::array<char, 65536> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxSourceSize) return too_large();
+  }
+  if (in.bad()) return fail("failed reading standard input");
+  if (!is_valid_utf8_in_parts(text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
 Dialect dialect_of_path(const std::filesystem::path& path) {
   return path.stem().string().ends_with("-biblatex") ? Dialect::BibLaTeX : Dialect::BibTeX;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,10 @@ namespace citeforge {
 // example "No such file or directory"), or "stream did not contain valid
 // UTF-8". Files larger than 4 GiB, which the parser cannot address, are refused.
 [[nodiscard]] Result<std::string> read_bib_file(const std::filesystem::path& path);
+
+// The whole stream (standard input) as UTF-8 text, with the errors of
+// `read_bib_file`.
+[[nodiscard]] Result<std::string> read_bib_text(std::istream& in);
 
 // BibLaTeX when the file name without extension ends in "-biblatex".
 [[nodiscard]] Dialect dialect_of_path(const std::filesystem::path& path);

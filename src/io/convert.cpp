@@ -60,11 +60,19 @@ void ConvertRenderer::pass_on(bool all) {
 
 Result<int> run_convert_command(const std::filesystem::path& input,
                                 const std::filesystem::path& output, const ConfigLayers& base,
-                                CommandIo /*io*/) {
-  auto text = read_bib_file(input);
+                                CommandIo io) {
+  return run_convert_command(input, output, base, io, ConvertSource{});
+}
+
+Result<int> run_convert_command(const std::filesystem::path& input,
+                                const std::filesystem::path& output, const ConfigLayers& base,
+                                CommandIo /*io*/, const ConvertSource& source) {
+  auto text = source.text != nullptr ? Result<std::string>(*source.text) : read_bib_file(input);
   if (!text) return std::unexpected(std::move(text.error()));
-  const auto input_format = format_of_path(input);
+  const auto input_format =
+      source.format ? Result<FileFormat>(*source.format) : format_of_path(input);
   if (!input_format) return std::unexpected(input_format.error());
+  const Dialect input_dialect = source.dialect.value_or(dialect_of_path(input));
   const auto output_format = format_of_path(output);
   if (!output_format) return std::unexpected(output_format.error());
 
@@ -88,7 +96,7 @@ Result<int> run_convert_command(const std::filesystem::path& input,
     case FileFormat::Bib: {
       auto raw = parse_raw(*text);
       if (!raw) return std::unexpected(std::move(raw.error()));
-      BibEntryReader reader(*text, *raw, dialect_of_path(input));
+      BibEntryReader reader(*text, *raw, input_dialect);
       for (std::size_t i = 0; i < raw->entries.size(); ++i) {
         std::optional<GenericEntry> entry = reader.read(i);
         if (!entry) continue;

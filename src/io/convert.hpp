@@ -62,4 +62,20 @@ class ConvertRenderer {
                                               const std::filesystem::path& output,
                                               const ConfigLayers& base, CommandIo io);
 
+// Where `convert` takes its input from when it is not a file read by its
+// name: standard input's text, with its format and (for a .bib text) its
+// dialect given instead of read from a name.
+struct ConvertSource {
+  const std::string* text = nullptr;
+  std::optional<FileFormat> format;
+  std::optional<Dialect> dialect;
+};
+
+// `run_convert_command` with the input's text, format or dialect given by
+// `source` where it says so.
+[[nodiscard]] Result<int> run_convert_command(const std::filesystem::path& input,
+                                              const std::filesystem::path& output,
+                                              const ConfigLayers& base, CommandIo io,
+                                              const ConvertSource& source);
+
 }  // namespace citeforge

@@ -100,19 +100,40 @@ TEST(CliParse, ValuesReachTheCommand) {
             SyncMode::Override);
 
   const auto format = command_of<cli::Format>(parse({"fmt", "--check", "refs.bib"}));
-  EXPECT_EQ(format.input_file, std::filesystem::path("refs.bib"));
+  EXPECT_EQ(format.input_files, std::vector<std::filesystem::path>{"refs.bib"});
   EXPECT_TRUE(format.check);
+  EXPECT_FALSE(format.diff);
+
+  const auto several =
+      command_of<cli::Format>(parse({"format", "--diff", "a.bib", "dir", "b.bib"}));
+  EXPECT_EQ(several.input_files, (std::vector<std::filesystem::path>{"a.bib", "dir", "b.bib"}));
+  EXPECT_TRUE(several.diff);
+  EXPECT_FALSE(several.stdin_filename.has_value());
+  const auto piped = command_of<cli::Format>(parse({"format", "-", "--stdin-filename", "x.bib"}));
+  EXPECT_TRUE(is_stdin_argument(piped.input_files));
+  EXPECT_EQ(piped.stdin_filename, "x.bib");
 
   const auto check = command_of<cli::Check>(parse({"check", "--online", "refs.bib", "--fix"}));
   EXPECT_TRUE(check.fix);
   EXPECT_TRUE(check.online);
+  EXPECT_FALSE(check.color.has_value());
+  EXPECT_EQ(command_of<cli::Check>(parse({"check", "--color", "never", "a.bib"})).color,
+            cli::ColorChoice::Never);
+  EXPECT_EQ(command_of<cli::Check>(parse({"check", "--color=auto", "a.bib"})).color,
+            cli::ColorChoice::Auto);
 
   const auto convert = command_of<cli::Convert>(parse({"convert", "in.ris", "out.json"}));
   EXPECT_EQ(convert.input_file, std::filesystem::path("in.ris"));
   EXPECT_EQ(convert.output_file, std::filesystem::path("out.json"));
+  EXPECT_FALSE(convert.from.has_value());
+  const auto piped_convert =
+      command_of<cli::Convert>(parse({"convert", "-", "out.json", "--from", "csl-json"}));
+  EXPECT_EQ(piped_convert.input_file, std::filesystem::path("-"));
+  EXPECT_EQ(piped_convert.from, OutputFormat::CslJson);
 
   // A file that happens to carry a command's name is just a file.
-  EXPECT_EQ(command_of<cli::Check>(parse({"check", "f"})).input_file, std::filesystem::path("f"));
+  EXPECT_EQ(command_of<cli::Check>(parse({"check", "f"})).input_files,
+            std::vector<std::filesystem::path>{"f"});
 
   EXPECT_EQ(command_of<cli::Cache>(parse({"cache", "clear"})).action, cli::Cache::Action::Clear);
   EXPECT_EQ(command_of<cli::Cache>(parse({"cache", "dir"})).action, cli::Cache::Action::Dir);
@@ -154,7 +175,14 @@ TEST(CliParse, UsageErrors) {
       {"doi-to with a DOI only", {"doi-to", "10.1000/x"}, "OUTPUT_FORMAT"},
       {"doi-to with an unknown format", {"doi-to", "json", "10.1000/x"}, "json"},
       {"upper-case format", {"db", "BIBTEX", "10.1000/x"}, "BIBTEX"},
-      {"extra positional", {"format", "a.bib", "b.bib"}, "b.bib"},
+      {"extra positional", {"convert", "a.bib", "b.json", "c.json"}, "c.json"},
+      {"standard input with a file", {"format", "-", "b.bib"}, "cannot be combined"},
+      {"name without standard input",
+       {"check", "--stdin-filename", "x.bib", "a.bib"},
+       "only applies"},
+      {"standard input without its format", {"convert", "-", "out.json"}, "--from"},
+      {"unknown input format", {"convert", "--from", "xml", "-", "out.json"}, "xml"},
+      {"unknown colour choice", {"check", "--color", "sometimes", "a.bib"}, "sometimes"},
       {"unknown option", {"check", "--fixit", "a.bib"}, "--fixit"},
       {"unknown command", {"lint", "a.bib"}, "lint"},
       {"version on a subcommand", {"sync", "-V"}, "-V"},

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace citeforge {
@@ -47,6 +48,32 @@ TEST(ParallelFor, CallsEveryIndexOnce) {
     parallel_for(count, [&](std::size_t i) { ++calls[i]; });
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(calls[i].load(), 1) << i;
   }
+}
+
+// A loop inside a task of another (a file's checks among many files) runs
+// on the task's own thread; outside any loop the cores are used again.
+TEST(ParallelFor, NestedLoopsStayOnTheirThread) {
+  const std::size_t outside = worker_count();
+  std::atomic<std::size_t> nested_workers_above_one{0};
+  std::atomic<std::size_t> foreign_threads{0};
+  auto check_nested = [&] {
+    if (worker_count() != 1) ++nested_workers_above_one;
+    const std::thread::id here = std::this_thread::get_id();
+    parallel_for(50, [&](std::size_t) {
+      if (std::this_thread::get_id() != here) ++foreign_threads;
+    });
+  };
+  parallel_for(8, [&](std::size_t) { check_nested(); });
+  ordered_parallel<int>(
+      8, 4,
+      [&](std::size_t) {
+        check_nested();
+        return 0;
+      },
+      [](std::size_t, int) {});
+  EXPECT_EQ(nested_workers_above_one.load(), 0U);
+  EXPECT_EQ(foreign_threads.load(), 0U);
+  EXPECT_EQ(worker_count(), outside);
 }
 
 }  // namespace

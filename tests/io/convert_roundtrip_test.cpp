@@ -9,11 +9,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
 #include <vector>
 
 #include "base/utils.hpp"
@@ -24,6 +19,7 @@
 #include "io/convert.hpp"
 #include "io/utils.hpp"
 #include "io/io_support.hpp"
+#include "json_schema.hpp"
 #include "test_support.hpp"
 
 namespace citeforge {
@@ -64,39 +60,10 @@ std::vector<GenericEntry> read_bib_entries(const fs::path& file) {
   return entries;
 }
 
-class CslSchema {
- public:
-  CslSchema() {
-    const auto text = read_text(kFixtures / "csl" / "csl-data.json");
-    document_ = nlohmann::json::parse(text);
-    valijson::SchemaParser parser;
-    valijson::adapters::NlohmannJsonAdapter adapter(document_);
-    parser.populateSchema(adapter, schema_);
-  }
-  // The first problems found, or "" for a valid document.
-  std::string problems(const nlohmann::json& document) const {
-    valijson::Validator validator;
-    valijson::ValidationResults results;
-    valijson::adapters::NlohmannJsonAdapter adapter(document);
-    if (validator.validate(schema_, adapter, &results)) return "";
-    std::string text;
-    valijson::ValidationResults::Error error;
-    for (int shown = 0; shown < 5 && results.popError(error); ++shown) {
-      for (const std::string& part : error.context) text += part;
-      text += ": " + error.description + "\n";
-    }
-    return text;
-  }
-
- private:
-  nlohmann::json document_;
-  valijson::Schema schema_;
-};
-
 // Every corpus file converts to CSL-JSON that the schema accepts, with one
 // item per entry that is not @xdata.
 TEST(ConvertEndToEnd, CorpusConvertsToValidCslJson) {
-  const CslSchema schema;
+  const testing::JsonSchema schema(kFixtures / "csl" / "csl-data.json");
   const auto files = readable_corpus_files();
   ASSERT_GT(files.size(), 30u);
   for (const fs::path& file : files) {

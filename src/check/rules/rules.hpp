@@ -28,7 +28,7 @@ using FileRuleFn = void (*)(CheckContext& ctx, std::span<const RawEntry> entries
 #define CF_DECLARE_Entry(name) void name(CheckContext& ctx, const RawEntry& entry);
 #define CF_DECLARE_File(name) void name(CheckContext& ctx, std::span<const RawEntry> entries);
 #define CF_DECLARE_Online(name)
-#define CF_RULE(code, name, kind) CF_DECLARE_##kind(name)
+#define CF_RULE(code, name, kind, summary) CF_DECLARE_##kind(name)
 #include "config/lint_rule.def"
 #undef CF_RULE
 #undef CF_DECLARE_Entry

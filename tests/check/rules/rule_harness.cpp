@@ -34,7 +34,7 @@ struct RuleFunction {
   RuleFunction { nullptr, &(name) }
 #define CF_FUNCTION_Online(name) \
   RuleFunction {}
-#define CF_RULE(code, name, kind) CF_FUNCTION_##kind(name),
+#define CF_RULE(code, name, kind, summary) CF_FUNCTION_##kind(name),
 constexpr std::array<RuleFunction, kLintRuleCount> kFunctions = {{
 #include "config/lint_rule.def"
 }};
