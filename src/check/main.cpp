@@ -153,124 +153,6 @@ class ReportSink final : public FindingsSink {
   std::size_t fixable_ = 0;
 };
 
-// Writes the source with edits applied, by the rules of `apply_edits` (a
-// stable order by start; an edit starting before the end of the one applied
-// before it is dropped; a boundary inside a character or past the end is an
-// error), but fed in batches, so that no list of all edits is needed. Every
-// edit of a batch must start after every edit of the batches before it.
-class EditStream {
- public:
-  EditStream(std::string_view source, ByteSink& out) : source_(source), out_(out) {}
-
-  // `edits` in the order to apply them (stable by start).
-  void apply(std::span<const TextEdit* const> edits) {
-    for (const TextEdit* edit : edits) {
-      if (error_) return;
-      if (edit->start < cursor_) continue;  // overlaps an edit already applied
-      if (!is_char_boundary(source_, edit->start) || !is_char_boundary(source_, edit->end) ||
-          edit->end < edit->start) {
-        error_ = EditError::InvalidRange;
-        return;
-      }
-      if (!out_.write(source_.substr(cursor_, edit->start - cursor_)) ||
-          !out_.write(edit->replacement)) {
-        error_ = EditError::Io;
-        return;
-      }
-      cursor_ = edit->end;
-    }
-  }
-
-  // Writes the rest of the source; the first error met, if any.
-  [[nodiscard]] std::expected<void, EditError> finish() {
-    if (!error_ && !out_.write(source_.substr(cursor_))) error_ = EditError::Io;
-    if (error_) return std::unexpected(*error_);
-    return {};
-  }
-
- private:
-  std::string_view source_;
-  ByteSink& out_;
-  std::size_t cursor_ = 0;
-  std::optional<EditError> error_;
-};
-
-// Sorts `order` stably by start.
-void sort_edits_by_start(std::vector<const TextEdit*>& order) {
-  std::stable_sort(order.begin(), order.end(),
-                   [](const TextEdit* a, const TextEdit* b) { return a->start < b->start; });
-}
-
-// Pointers to `edits` sorted stably by start.
-void sort_edits(std::span<const TextEdit> edits, std::vector<const TextEdit*>& order) {
-  order.clear();
-  for (const TextEdit& edit : edits) order.push_back(&edit);
-  sort_edits_by_start(order);
-}
-
-// Applies the fixes while the rules run, batch by batch: the edits of an
-// entry's findings lie inside the entry, so each batch of entries' edits
-// starts after the previous one's. The file rules' edits are merged in by
-// position.
-class FixSink final : public FindingsSink {
- public:
-  FixSink(std::string_view source, ByteSink& out) : stream_(source, out) {}
-
-  void file_findings(std::vector<DiagnosticList> findings) override {
-    file_ = std::move(findings);
-    file_edits_.clear();
-    for (const DiagnosticList& list : file_) {
-      count(list);
-      for (const TextEdit& edit : list.all_edits()) file_edits_.push_back(&edit);
-    }
-    sort_edits_by_start(file_edits_);
-  }
-
-  void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
-    if (entries.empty()) return;
-    count(findings);
-    sort_edits(findings.all_edits(), entry_edits_);
-    // At equal starts the file rule's edit was emitted first.
-    batch_.clear();
-    for (const TextEdit* edit : entry_edits_) {
-      take_file_edits_before(edit->start + 1);
-      batch_.push_back(edit);
-    }
-    take_file_edits_before(std::size_t{entries.back().span.end} + 1);
-    stream_.apply(batch_);
-  }
-
-  // Applies what is left and writes the rest of the source.
-  [[nodiscard]] std::expected<void, EditError> finish() {
-    batch_.clear();
-    take_file_edits_before(SIZE_MAX);
-    stream_.apply(batch_);
-    return stream_.finish();
-  }
-
-  std::size_t total = 0;
-  std::size_t fixable = 0;
-
- private:
-  void count(const DiagnosticList& findings) {
-    total += findings.size();
-    fixable += findings.fixable_count();
-  }
-
-  void take_file_edits_before(std::size_t limit) {
-    while (next_file_edit_ < file_edits_.size() && file_edits_[next_file_edit_]->start < limit) {
-      batch_.push_back(file_edits_[next_file_edit_++]);
-    }
-  }
-
-  EditStream stream_;
-  std::vector<DiagnosticList> file_;
-  std::vector<const TextEdit*> file_edits_;
-  std::size_t next_file_edit_ = 0;
-  std::vector<const TextEdit*> entry_edits_;
-  std::vector<const TextEdit*> batch_;
-};
-
 // Keeps every finding, for callers that want the whole list.
 class CollectSink final : public FindingsSink {
  public:
@@ -418,21 +300,6 @@ Result<DiagnosticList> run_checks(std::string_view source, Dialect dialect,
   return std::move(sink.all);
 }
 
-Result<void> write_fixes(const std::filesystem::path& path, std::string_view source,
-                         std::span<const TextEdit> edits) {
-  auto temp = WorkingDirTempFile::create();
-  if (!temp) return std::unexpected(std::move(temp.error()));
-  EditStream stream(source, temp->sink());
-  std::vector<const TextEdit*> order;
-  sort_edits(edits, order);
-  stream.apply(order);
-  // On failure the temporary file is discarded and the input stays as it was.
-  if (auto applied = stream.finish(); !applied) {
-    return std::unexpected(edit_error_into(applied.error(), *temp));
-  }
-  return temp->commit(path);
-}
-
 Result<int> run_check_command(const std::filesystem::path& input, Dialect dialect, bool fix,
                               bool online, const ConfigLayers& base, CommandIo io,
                               OnlineCheckSettings online_settings) {
@@ -477,42 +344,22 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
     }
     return total == 0 ? 0 : 1;
   }
+  const RuleRunner runner = [&](std::string_view source, const RawBibliography& parsed,
+                                const LintConfig& lint, FindingsSink& sink) {
+    run_all_rules(source, parsed, dialect, lint, with_online, sink);
+  };
   // Standard input's fixed text goes to standard output, and only once it is
   // complete: an editor would take a partial text for the whole.
   if (target.text != nullptr) {
-    std::string fixed;
-    StringSink out(fixed);
-    FixSink fixes(*text, out);
-    run_all_rules(*text, *raw, dialect, config->lint, with_online, fixes);
-    if (auto applied = fixes.finish(); !applied) {
-      return fail(std::string(edit_error_message(applied.error())));
-    }
-    io.out << fixed;
+    auto outcome = fix_to_fixed_point(*text, *raw, config->lint, runner);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    io.out << outcome->text;
     io.out.flush();
-    io.err << fix_summary(fixes.total, fixes.fixable);
-    return fixes.fixable == fixes.total ? 0 : 1;
+    io.err << fix_summary(outcome->fixed + outcome->remaining, outcome->fixed)
+           << unsettled_fixes_warning(*outcome);
+    return outcome->remaining == 0 ? 0 : 1;
   }
-  // The temporary file exists before the fixed text is produced, which
-  // happens while the rules run.
-  auto temp = WorkingDirTempFile::create();
-  if (!temp) return std::unexpected(std::move(temp.error()));
-  FixSink fixes(*text, temp->sink());
-  run_all_rules(*text, *raw, dialect, config->lint, with_online, fixes);
-  // On failure the temporary file is discarded and the input stays as it was.
-  if (auto applied = fixes.finish(); !applied) {
-    return std::unexpected(edit_error_into(applied.error(), *temp));
-  }
-  if (auto committed = temp->commit(input); !committed) {
-    return std::unexpected(std::move(committed.error()));
-  }
-  if (target.counts != nullptr) {
-    target.counts->total += fixes.total;
-    target.counts->fixable += fixes.fixable;
-  } else {
-    io.out << fix_summary(fixes.total, fixes.fixable);
-    io.out.flush();
-  }
-  return fixes.fixable == fixes.total ? 0 : 1;
+  return run_fix_mode(input, *text, *raw, config->lint, runner, io, target.counts);
 }
 
 }  // namespace citeforge::check

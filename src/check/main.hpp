@@ -11,6 +11,8 @@
 #include "base/command_io.hpp"
 #include "base/error.hpp"
 #include "check/diagnostic.hpp"
+#include "check/findings_sink.hpp"
+#include "check/fix.hpp"
 #include "check/report.hpp"
 #include "check/rules/online.hpp"
 #include "config/config.hpp"
@@ -18,22 +20,6 @@
 #include "io/bib_reader.hpp"
 
 namespace citeforge::check {
-
-// Receives the findings of one run in emission order, in parts, so that a
-// consumer can finish with one batch of entries before later ones are
-// checked: a file that has a finding for every entry then never holds all of
-// them at once. Calls come from one thread.
-class FindingsSink {
- public:
-  virtual ~FindingsSink() = default;
-  // Once, before any entry: the findings of the file rules, one list per
-  // rule in catalogue order.
-  virtual void file_findings(std::vector<DiagnosticList> findings) = 0;
-  // For consecutive runs of entries in source order: the findings of the
-  // entry rules on them, entry by entry.
-  virtual void entry_findings(std::span<const RawEntry> entries,
-                              const DiagnosticList& findings) = 0;
-};
 
 // Runs every rule that has a function and is not in `config.ignore` over the
 // parsed `raw` text: the file rules in catalogue order, then for each entry in
@@ -51,14 +37,6 @@ void run_rules(std::string_view source, const RawBibliography& raw, Dialect dial
                                                 const LintConfig& config,
                                                 const OnlineAccess* online = nullptr);
 
-// Replaces `path` with `source` after applying `edits` (overlapping ones
-// dropped, see `apply_edits`), through a temporary file in the working
-// directory that is created before the fixed text is produced. The file is
-// rewritten even without edits. An edit boundary inside a character fails
-// with "Invalid range boundaries (bug)" and leaves the file untouched.
-[[nodiscard]] Result<void> write_fixes(const std::filesystem::path& path, std::string_view source,
-                                       std::span<const TextEdit> edits);
-
 // Where the network rules find their services and cache, and how long each
 // of their requests may take; the program passes the defaults.
 struct OnlineCheckSettings {
@@ -67,9 +45,10 @@ struct OnlineCheckSettings {
 };
 
 // `citeforge check [--fix] [--online] FILE`. Without `fix`, prints every
-// finding sorted by position, then the summary; with `fix`, applies all fixes
-// and prints the fix summary. Exit status 1 when findings remain (all of them
-// in report mode, the unfixable ones with `fix`), else 0. Reading,
+// finding sorted by position, then the summary; with `fix`, fixes the file
+// to a fixed point and prints the fix summary (see `run_fix_mode`). Exit
+// status 1 when findings remain (in the file as read in report mode, in the
+// fixed file with `fix`), else 0. Reading,
 // configuration and parse errors are returned before anything is printed or
 // written. With `online`, the network rules run as well (see
 // `run_online_checks`); a network problem is a finding or nothing, never an
@@ -79,11 +58,6 @@ struct OnlineCheckSettings {
                                             bool fix, bool online, const ConfigLayers& base,
                                             CommandIo io, OnlineCheckSettings online_settings = {});
 
-// Findings of one run, for a caller that sums several.
-struct CheckCounts {
-  std::size_t total = 0;
-  std::size_t fixable = 0;
-};
 
 // How one run of the check command names its input and shows its outcome.
 struct CheckTarget {

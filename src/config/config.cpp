@@ -2,6 +2,13 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+// Built with assertions, toml++ asserts that a table header's first character
+// starts a key, which input such as "[/" or "[]" breaks; without them it
+// reports that as the syntax error it is. Its assertions are therefore off,
+// so that such a file is an error and not a crash.
+#ifndef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
+#endif
 #include <toml++/toml.h>
 #include <unistd.h>
 
@@ -10,6 +17,8 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "base/utils.hpp"
@@ -381,6 +390,95 @@ Error syntax_error(const ConfigLayer& layer, const toml::parse_error& error) {
                                 at.line, at.column, error.description()));
 }
 
+// Where TOML holds a character that is not ASCII outside a string or a
+// comment (1-based line and column), which TOML does not allow; nothing
+// when there is none. toml++ tests such characters for white space through
+// a table that reaches a point it marks unreachable for many of them
+// (U+00A1 to U+0499), so they are refused before it sees them. The text
+// after a line-ending backslash in a multi-line basic string is skipped as
+// white space too, and is checked the same way.
+std::optional<std::pair<std::size_t, std::size_t>> stray_non_ascii(std::string_view text) {
+  enum class In : std::uint8_t { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral, Trim };
+  In in = In::Code;
+  std::size_t line = 1;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto unsigned_c = static_cast<unsigned char>(c);
+    if ((unsigned_c & 0xC0) != 0x80) ++column;  // a character starts here
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    }
+    const auto starts = [&](std::string_view token) { return text.substr(i, token.size()) == token; };
+    switch (in) {
+      case In::Code:
+        if (unsigned_c >= 0x80) return std::pair{line, column};
+        if (c == '#') {
+          in = In::Comment;
+        } else if (starts("\"\"\"")) {
+          in = In::MultiBasic;
+          i += 2;
+          column += 2;
+        } else if (starts("'''")) {
+          in = In::MultiLiteral;
+          i += 2;
+          column += 2;
+        } else if (c == '"') {
+          in = In::Basic;
+        } else if (c == '\'') {
+          in = In::Literal;
+        }
+        break;
+      case In::Comment:
+        if (c == '\n') in = In::Code;
+        break;
+      case In::Basic:
+        if (c == '\\' && i + 1 < text.size()) {
+          ++i;  // the escaped character (ASCII in any valid escape)
+          ++column;
+        } else if (c == '"' || c == '\n') {
+          in = In::Code;
+        }
+        break;
+      case In::Literal:
+        if (c == '\'' || c == '\n') in = In::Code;
+        break;
+      case In::MultiBasic:
+        if (c == '\\' && i + 1 < text.size()) {
+          const std::size_t next = text.find_first_not_of(" \t\r", i + 1);
+          if (next != std::string_view::npos && text[next] == '\n') {
+            in = In::Trim;
+          } else {
+            ++i;
+            ++column;
+          }
+        } else if (starts("\"\"\"")) {
+          in = In::Code;
+          i += 2;
+          column += 2;
+        }
+        break;
+      case In::Trim:
+        if (unsigned_c >= 0x80) return std::pair{line, column};
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+          in = In::MultiBasic;
+          --i;  // read it again as string text
+          --column;
+        }
+        break;
+      case In::MultiLiteral:
+        if (starts("'''")) {
+          in = In::Code;
+          i += 2;
+          column += 2;
+        }
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 Result<toml::table> parse_layer(const ConfigLayer& layer) {
   std::string text;
   if (layer.path) {
@@ -392,6 +490,18 @@ Result<toml::table> parse_layer(const ConfigLayer& layer) {
     text = std::move(*content);
   } else {
     text = layer.text;
+  }
+  // toml++ reaches a point it marks unreachable on some bytes that are not
+  // UTF-8; a .bib file's directive block is checked already, a
+  // citeforge.toml is checked here.
+  if (!is_valid_utf8(text)) {
+    return fail(fmt::format("{}: stream did not contain valid UTF-8", layer.origin));
+  }
+  if (const auto at = stray_non_ascii(text)) {
+    return fail(fmt::format(
+        "{}: TOML parse error at line {}, column {}: a character outside ASCII may only stand "
+        "in a string or a comment",
+        layer.origin, at->first, at->second));
   }
   // The installed toml++ decides whether syntax errors arrive as exceptions
   // or in a parse_result; either way they become an Error here.

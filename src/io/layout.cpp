@@ -2,11 +2,52 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/utils.hpp"
 #include "text/unicode.hpp"
 
 namespace citeforge {
+
+namespace {
+
+// Appends `value` for a braced field. Text from elsewhere (a RIS or CSL-JSON
+// file, an online source) can hold a brace without its partner, which would
+// end the value early or swallow the rest of the file; such a brace is
+// written as the TeX command for the character, so that the entry reads back.
+void append_brace_balanced(std::string& out, std::string_view value) {
+  std::vector<std::size_t> open;  // offsets of "{" not closed yet
+  std::vector<std::size_t> unmatched;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '{') {
+      open.push_back(i);
+    } else if (value[i] == '}') {
+      if (open.empty()) {
+        unmatched.push_back(i);
+      } else {
+        open.pop_back();
+      }
+    }
+  }
+  if (unmatched.empty() && open.empty()) {
+    out += value;
+    return;
+  }
+  unmatched.insert(unmatched.end(), open.begin(), open.end());
+  std::sort(unmatched.begin(), unmatched.end());
+  std::size_t from = 0;
+  for (const std::size_t at : unmatched) {
+    out.append(value.substr(from, at - from));
+    out += value[at] == '{' ? "\\textbraceleft{}" : "\\textbraceright{}";
+    from = at + 1;
+  }
+  out.append(value.substr(from));
+}
+
+}  // namespace
+
 namespace {
 
 // clang-format off
@@ -85,7 +126,7 @@ std::string layout_entry(std::string_view type_name, std::string_view key,
     out += "= ";
     if (field.braced) {
       out += '{';
-      out += field.value;
+      append_brace_balanced(out, field.value);
       out += '}';
     } else {
       out += field.value;

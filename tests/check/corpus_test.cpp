@@ -60,8 +60,8 @@ Result<int> run_in(const fs::path& dir, const std::string& name, bool fix, std::
   return status;
 }
 
-// A fix must never turn a file that parses into one that does not, neither
-// on the first run nor on a second run over the fixed text.
+// A fix must never turn a file that parses into one that does not, and it
+// leaves nothing that a second run would fix.
 TEST(CheckCorpus, FixesKeepEveryFileParseable) {
   const auto files = testing::corpus_files();
   ASSERT_FALSE(files.empty());
@@ -92,23 +92,20 @@ TEST(CheckCorpus, FixesKeepEveryFileParseable) {
         auto all = run_checks(original, dialect_of_path(name), config->lint);
         ASSERT_TRUE(all.has_value());
         EXPECT_EQ(report_locations(out), expected_locations(original, *all));
-        // --fix applies the edits while the rules run; the result is that of
-        // applying all of them at once.
-        const Result<int> fixed = run_in(dir.path(), name, true, out);
-        ASSERT_TRUE(fixed.has_value()) << fixed.error().message;
-        auto expected = apply_edits_to_string(original, all->all_edits());
-        ASSERT_TRUE(expected.has_value());
-        EXPECT_EQ(read_text(dir.path() / name), *expected);
-        write_text(dir.path() / name, original);
-      }
-
-      for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
+        // --fix goes on to a fixed point: the fixed text parses, `check`
+        // finds on it exactly the findings the summary left remaining, none
+        // of them fixable, and fixing it again changes nothing.
         const Result<int> fixed = run_in(dir.path(), name, true, out);
         ASSERT_TRUE(fixed.has_value()) << fixed.error().message;
         const std::string text = read_text(dir.path() / name);
-        auto parsed = parse_raw(text);
-        ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+        auto remaining = run_checks(text, dialect_of_path(name), config->lint);
+        ASSERT_TRUE(remaining.has_value()) << remaining.error().message;
+        EXPECT_NE(out.find(" " + std::to_string(remaining->size()) + " remaining)"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(remaining->fixable_count(), 0U);
+        ASSERT_TRUE(run_in(dir.path(), name, true, out).has_value());
+        EXPECT_EQ(read_text(dir.path() / name), text);
       }
       EXPECT_EQ(dir.file_names(), std::vector<std::string>{name});
     }

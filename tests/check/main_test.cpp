@@ -117,7 +117,8 @@ TEST_F(CheckCommand, IgnoreListInEitherCase) {
   EXPECT_EQ(report.out, "\nFound 0 errors.\n");
 }
 
-// Both fixes of two overlapping findings count as fixed; only the first edit applies.
+// Of two overlapping fixes only the first edit applies; the other finding is
+// gone with the text it was about, so both count as fixed.
 TEST_F(CheckCommand, OverlappingFixesBothCountAsFixed) {
   const std::string text = "@misc{k, date = {2019}, month = {June}}\n";
   const CommandRun fixed = run(text, true, false, "refs-biblatex.bib");
@@ -126,6 +127,51 @@ TEST_F(CheckCommand, OverlappingFixesBothCountAsFixed) {
   // the month value lies inside the removed range and is dropped.
   EXPECT_EQ(fixed.out, "Found 2 errors (2 fixed, 0 remaining).\n");
   EXPECT_EQ(file(), "@misc{k, date = {2019-06}}\n");
+}
+
+// Fixing goes on until nothing more can be fixed: a fix that lost out to an
+// overlapping one, and a finding that a fix uncovers, are fixed by later
+// passes of the same run. The summary counts the findings of the text as read
+// that are gone and those of the fixed text, which `check` then reports
+// exactly, none of them fixable.
+TEST_F(CheckCommand, FixesUntilNothingFixableRemains) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* fixed;
+    const char* summary;
+    const char* report;  // the end of `check`'s report on the fixed file
+  };
+  const Case cases[] = {
+      // BIB15 braces the name and BIB23 wants an en dash in it; the braces
+      // win the first pass, the dash comes in the second.
+      {"overlapping fixes", "@misc{k, title = {On the Navier-Stokes equations}}\n",
+       "@misc{k, title = {On the {Navier--Stokes} equations}}\n",
+       "Found 2 errors (2 fixed, 0 remaining).\n", "\nFound 0 errors.\n"},
+      // Removing the redundant braces (BIB35) also ends BIB15's complaint
+      // about them, and uncovers a word BIB15 then protects.
+      {"a fix uncovers a fixable finding",
+       "@misc{k, title = {{Minutes of the first TUG meeting}}}\n@misc{k,}\n",
+       "@misc{k, title = {Minutes of the first {TUG} meeting}}\n@misc{k,}\n",
+       "Found 3 errors (2 fixed, 1 remaining).\n", "\nFound 1 error.\n"},
+      // Two rounds on one value: the entity is decoded (BIB26) and the
+      // double space joined (BIB04), then the ampersand the entity gave is
+      // escaped (BIB24), a finding the text as read did not have.
+      {"a chain of fixes", "@misc{k, note = {A  &amp; B}}\n", "@misc{k, note = {A \\& B}}\n",
+       "Found 2 errors (2 fixed, 0 remaining).\n", "\nFound 0 errors.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun fixed = run(c.source, true);
+    ASSERT_TRUE(fixed.status.has_value()) << fixed.status.error().message;
+    EXPECT_EQ(fixed.out, c.summary);
+    EXPECT_EQ(fixed.err, "");
+    EXPECT_EQ(file(), c.fixed);
+    // Exactly the remaining findings, and no line about fixable ones.
+    const CommandRun report = run(file(), false);
+    ASSERT_TRUE(report.status.has_value());
+    EXPECT_TRUE(report.out.ends_with(c.report)) << report.out;
+  }
 }
 
 // Failures before any output: nothing printed, nothing written.

@@ -332,6 +332,42 @@ TEST(ConfigErrors, NameTheLayerAndPosition) {
       resolve_config(layers_with("", "[format]\nindentation = \"\"\nindentation = \"\"\n")));
   EXPECT_TRUE(duplicate.starts_with("directive block: TOML parse error at line 3, column "))
       << duplicate;
+  // A table header that does not start with a key is a syntax error (the
+  // parser's own assertions would stop the program on it, found by fuzzing).
+  for (const char* header : {"[\x01]\n", "[/ lint]\n", "[]\n", "[format]\n[ ]\n"}) {
+    SCOPED_TRACE(header);
+    const std::string bad_header = error_of(resolve_text(header));
+    EXPECT_TRUE(bad_header.starts_with("citeforge.toml: TOML parse error at line ")) << bad_header;
+  }
+  // Bytes that are not UTF-8 are refused before the parser sees them (on
+  // some it reaches a point it takes for unreachable, found by fuzzing).
+  EXPECT_EQ(error_of(resolve_text("[lint]\xcc\xac{\t\x7f\n\xff\xff = 1\n")),
+            "citeforge.toml: stream did not contain valid UTF-8");
+  // So are characters outside ASCII where TOML allows none: the parser tests
+  // them for white space and reaches the same point on many (found by
+  // fuzzing). In strings and comments they are text like any other.
+  const struct {
+    const char* toml;
+    const char* error;  // "" when the text is read
+  } placed[] = {
+      {"[lint]\xcc\xac{\n", "line 1, column 7"},
+      {"[lint]\n  \xc2\xa0page-range-separator = \"-\"\n", "line 2, column 3"},
+      {"[format]\nindentation = \"\"\"\\\n  \xcc\xac\"\"\"\n", "line 3, column 3"},
+      {"# \xcc\xac caf\xc3\xa9\n[lint]\npage-range-separator = \"\xe2\x80\x93\" # \xe2\x80\x93\n", ""},
+      {"[format]\nindentation = \"\"\"\xcc\xac\n\"\"\"\n", ""},
+      {"[format]\nindentation = '''\\\n\xcc\xac'''\n", ""},
+  };
+  for (const auto& c : placed) {
+    SCOPED_TRACE(c.toml);
+    const Result<CFConfig> read = resolve_text(c.toml);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(read.has_value()) << read.error().message;
+    } else {
+      EXPECT_EQ(error_of(read), fmt::format("citeforge.toml: TOML parse error at {}: a character "
+                                            "outside ASCII may only stand in a string or a comment",
+                                            c.error));
+    }
+  }
 }
 
 // The nearest citeforge.toml wins and hides every one further up.

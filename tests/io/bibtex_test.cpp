@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "io/bib_parser.hpp"
 #include "io/io_support.hpp"
 #include "test_support.hpp"
 #include "text/regex.hpp"
@@ -60,6 +61,30 @@ TEST(WriteBibtex, UsesDefaultLayoutAndMiscForUnknownType) {
   EXPECT_EQ(write_bibtex(entry, FormatConfig{}),
             "@misc{k,\n  title = {T},\n  doi   = {10.1/x},\n}");
   EXPECT_EQ(write_bibtex(entry_of(std::nullopt, {}), FormatConfig{}), "@misc{k,\n}");
+}
+
+// Text read from RIS, CSL-JSON or a service can hold a brace without its
+// partner; written as it is, it would end the value early or run on into the
+// next entry. Such a brace is written as its TeX command.
+TEST(WriteBibtex, WritesUnmatchedBracesSoThatTheEntryReadsBack) {
+  const struct {
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"A {title} with } brace", "A {title} with \\textbraceright{} brace"},
+      {"open { and {closed}", "open \\textbraceleft{} and {closed}"},
+      {"}{", "\\textbraceright{}\\textbraceleft{}"},
+      {"{fine {nested}}", "{fine {nested}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string written =
+        write_bibtex(entry_of(std::nullopt, {{FieldKind::Note, c.value}}), FormatConfig{});
+    EXPECT_EQ(written, std::string("@misc{k,\n  note = {") + c.written + "},\n}");
+    auto raw = parse_raw(written);
+    ASSERT_TRUE(raw.has_value()) << raw.error().message;
+    EXPECT_EQ(raw->entries.size(), 1U);
+  }
 }
 
 // Pages win over an eid, which is written as pages only when there are none.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/warning.hpp"
+#include "io/bib_parser.hpp"
+#include "io/bibtex.hpp"
 #include "test_support.hpp"
 
 namespace citeforge {
@@ -237,6 +239,19 @@ TEST(ParseRis, ReadsRisWrittenByBibutils) {
 
 // ---------------------------------------------------------------------------
 // Writing
+
+// A RIS value may hold a brace without its partner (found by fuzzing): the
+// record still converts to a .bib entry that reads back whole.
+TEST(ParseRis, UnmatchedBracesConvertToReadableBib) {
+  const std::vector<GenericEntry> entries =
+      parse_ris("TY  - JOUR\nID  - k\nTI  - A {title} with \\ and } braces\nT2  - {Open\nER  - \n");
+  ASSERT_EQ(entries.size(), 1U);
+  const std::string written = write_bibtex(entries.front(), FormatConfig{});
+  const auto raw = parse_raw(written);
+  ASSERT_TRUE(raw.has_value()) << written;
+  ASSERT_EQ(raw->entries.size(), 1U);
+  EXPECT_EQ(raw->entries.front().fields.size(), 2U) << written;
+}
 
 TEST(WriteRisEntry, WritesTagsInFieldOrder) {
   GenericEntry entry;

@@ -22,12 +22,22 @@ TEST(DoiFormat, AcceptsDoisAndFixesWhatItCan) {
                      "https://doi.org/10.1234/x"}},
        .fixed = "@misc{a, doi = {10.1234/x}}"},
       {.name = "old resolver URL keeps the DOI as written",
-       .source = "@misc{a, doi = \"http://dx.doi.org/10.1234/X Y\"}",
-       .findings = {{"Invalid DOI format", "Replace with `10.1234/X Y`",
-                     "http://dx.doi.org/10.1234/X Y"}},
-       .fixed = "@misc{a, doi = \"10.1234/X Y\"}",
-       // The space stays, and the next run reports the DOI as invalid.
-       .settles = false},
+       .source = "@misc{a, doi = \"http://dx.doi.org/10.1234/X.Y\"}",
+       .findings = {{"Invalid DOI format", "Replace with `10.1234/X.Y`",
+                     "http://dx.doi.org/10.1234/X.Y"}},
+       .fixed = "@misc{a, doi = \"10.1234/X.Y\"}"},
+      // What follows the resolver is no DOI: reducing the URL to it would
+      // only be reported again.
+      {.name = "resolver URL of something that is no DOI",
+       .source = "@misc{a, doi = {http://dx.doi.org/10.1234/X Y}}",
+       .findings = {{"Invalid DOI format", "Replace with a valid DOI",
+                     "http://dx.doi.org/10.1234/X Y"}}},
+      {.name = "resolver URL of a shortDOI gets the prefix at once",
+       .source =
+           "@misc{a, doi = {https://doi.org/bcdf}}\n@misc{b, doi = {https://doi.org/10/bcdf}}",
+       .findings = {{"Invalid DOI format", "Replace with `10/bcdf`", "https://doi.org/bcdf"},
+                    {"Invalid DOI format", "Replace with `10/bcdf`", "https://doi.org/10/bcdf"}},
+       .fixed = "@misc{a, doi = {10/bcdf}}\n@misc{b, doi = {10/bcdf}}"},
       {.name = "shortDOI without prefix",
        .source = "@misc{a, doi = {bcdf}}",
        .findings = {{"ShortDOI without prefix", "Prefix shortDOI with `10/`", "bcdf"}},
