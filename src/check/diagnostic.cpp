@@ -25,6 +25,9 @@ class UncheckedWriter {
  public:
   explicit UncheckedWriter(char* out) : out_(out) {}
   UncheckedWriter& operator+=(std::string_view text) {
+    // An empty view may have no data at all (the plain palette's parts), and
+    // memcpy must not be given a null pointer even for no bytes.
+    if (text.empty()) return *this;
     std::memcpy(out_, text.data(), text.size());
     out_ += text.size();
     return *this;
