@@ -37,13 +37,12 @@ citeforge::check::FixOutcome fix_fuzz_once(std::string_view text,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
   // The first byte picks the dialect and the settings that change fixes.
-  const std::uint8_t options = data[0];
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!citeforge::is_valid_utf8(text)) return 0;
-  auto raw = citeforge::parse_raw(text);
-  if (!raw) return 0;
+  const auto input = citeforge::fuzz::read_optioned_bib(data, size);
+  if (!input) return 0;
+  const std::uint8_t options = input->options;
+  const std::string_view text = input->text;
+  const citeforge::RawBibliography* raw = &input->raw;
   const citeforge::Dialect dialect =
       (options & 1) != 0 ? citeforge::Dialect::BibLaTeX : citeforge::Dialect::BibTeX;
   citeforge::LintConfig config;

@@ -11,6 +11,7 @@
 #include "config/config.hpp"
 #include "format/format.hpp"
 #include "io/bib_parser.hpp"
+#include "fuzz_support.hpp"
 #include "text/edit.hpp"
 
 namespace {
@@ -27,13 +28,12 @@ std::string format_once(std::string_view text, const citeforge::RawBibliography&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
   // The first byte picks a layout so that every option is exercised.
-  const std::uint8_t options = data[0];
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!citeforge::is_valid_utf8(text)) return 0;
-  auto raw = citeforge::parse_raw(text);
-  if (!raw) return 0;
+  const auto input = citeforge::fuzz::read_optioned_bib(data, size);
+  if (!input) return 0;
+  const std::uint8_t options = input->options;
+  const std::string_view text = input->text;
+  const citeforge::RawBibliography* raw = &input->raw;
 
   citeforge::FormatConfig config;
   config.keyword_case = (options & 1) ? citeforge::LetterCase::Upper : citeforge::LetterCase::Lower;

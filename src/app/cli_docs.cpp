@@ -383,12 +383,12 @@ std::string zsh_argument_specs(const DocCommand& command) {
     const std::string exclusions = ends_run ? "(- *)" : "(" + doc_join(names) + ")";
     const std::string spelled =
         names.size() == 1 ? names.front() : "{" + doc_join(names, ",") + "}";
-    std::string spec = fmt::format("{}{}{}", single_quoted(exclusions), spelled,
+    std::string argument = fmt::format("{}{}{}", single_quoted(exclusions), spelled,
                                    single_quoted("[" + zsh_description(option.help) + "]"));
     if (!option.flag()) {
-      spec += single_quoted(fmt::format(":{}:{}", option.value_name, zsh_action(option)));
+      argument += single_quoted(fmt::format(":{}:{}", option.value_name, zsh_action(option)));
     }
-    out += " \\\n    " + spec;
+    out += " \\\n    " + argument;
   }
   return out;
 }
