@@ -75,17 +75,22 @@ const std::string kSyncCommandBib =
     "@article{a, doi = {" +
     std::string(kSyncCommandDoi) + "}, title = {Old}}\n";
 
+// A resolver that answers every request with `csl`.
+FakeService resolver_answering(std::string csl) {
+  return FakeService([csl = std::move(csl)](const SeenRequest&) {
+    FakeReply reply;
+    reply.body = csl;
+    return reply;
+  });
+}
+
 // Pasted text: the accepted entry replaces the old one in the printed text,
 // the summary goes to standard error after the terminal is given back.
 TEST(SyncCommand, PrintsPastedTextWithAcceptedUpdates) {
   const std::optional<std::string> csl = recorded_answer(
       "doi-csl-json", "crossref-2026-journal-article-10.1126_science.169.3946.635.json");
   if (!csl) GTEST_SKIP() << "recorded answers not found in " << kRecordedAnswers;
-  FakeService resolver([&](const SeenRequest&) {
-    FakeReply reply;
-    reply.body = *csl;
-    return reply;
-  });
+  const FakeService resolver = resolver_answering(*csl);
   TempDir dir;
   ScriptedTerminal terminal({{"(doi match)", {.kind = KeyEvent::Kind::Char, .ch = U'a'}}});
   const SyncRun run = run_sync_in_process({}, kSyncCommandBib, terminal, resolver, dir);
@@ -103,11 +108,7 @@ TEST(SyncCommand, WriteFailureEndsTheRunAndKeepsTheFile) {
   const std::optional<std::string> csl = recorded_answer(
       "doi-csl-json", "crossref-2026-journal-article-10.1126_science.169.3946.635.json");
   if (!csl) GTEST_SKIP() << "recorded answers not found in " << kRecordedAnswers;
-  FakeService resolver([&](const SeenRequest&) {
-    FakeReply reply;
-    reply.body = *csl;
-    return reply;
-  });
+  const FakeService resolver = resolver_answering(*csl);
   TempDir dir;
   const std::filesystem::path bib = dir.path() / "refs.bib";
   write_text(bib, kSyncCommandBib);
