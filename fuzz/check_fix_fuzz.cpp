@@ -26,7 +26,8 @@ citeforge::check::FixOutcome fix_fuzz_once(std::string_view text,
                                            const citeforge::LintConfig& config) {
   const citeforge::check::RuleRunner run =
       [&](std::string_view source, const citeforge::RawBibliography& parsed,
-          const citeforge::LintConfig& lint, citeforge::check::FindingsSink& sink) {
+          const citeforge::LintConfig& lint, citeforge::check::RuleRound /*round*/,
+          citeforge::check::FindingsSink& sink) {
         citeforge::check::run_rules(source, parsed, dialect, lint, sink);
       };
   auto outcome = citeforge::check::fix_to_fixed_point(text, raw, config, run);
@@ -51,33 +52,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((options & 8) != 0) config.page_range_separator = "-";
 
   const citeforge::check::FixOutcome first = fix_fuzz_once(text, *raw, dialect, config);
-  auto fixed_raw = citeforge::parse_raw(first.text);
+  const std::string fixed = first.text(text);
+  auto fixed_raw = citeforge::parse_raw(fixed);
   require(fixed_raw.has_value(), "fixed text does not parse");
   require(fixed_raw->entries.size() == raw->entries.size(), "fixing changed the number of entries");
 
-  auto remaining = citeforge::check::run_checks(first.text, dialect, config);
+  auto remaining = citeforge::check::run_checks(fixed, dialect, config);
   require(remaining.has_value(), "fixed text does not parse for the checks");
   require(remaining->size() == first.remaining, "remaining count differs from a check");
   require(remaining->fixable_count() == 0 || !first.unsettled.empty(),
           "fixable findings remain though every rule settled");
 
   const citeforge::check::FixOutcome second =
-      fix_fuzz_once(first.text, *fixed_raw, dialect, config);
-  if (second.text == first.text) return 0;
+      fix_fuzz_once(fixed, *fixed_raw, dialect, config);
+  const std::string refixed = second.text(fixed);
+  if (refixed == fixed) return 0;
   require(!first.unsettled.empty(), "a second fix changed a text that had settled");
   // The change must lie within the entries that still had a fixable finding.
   const auto mismatch =
-      std::mismatch(first.text.begin(), first.text.end(), second.text.begin(), second.text.end());
-  const std::size_t changed_from = static_cast<std::size_t>(mismatch.first - first.text.begin());
+      std::mismatch(fixed.begin(), fixed.end(), refixed.begin(), refixed.end());
+  const std::size_t changed_from = static_cast<std::size_t>(mismatch.first - fixed.begin());
   std::size_t same_tail = 0;
-  while (same_tail < first.text.size() - changed_from &&
-         same_tail < second.text.size() - changed_from &&
-         first.text[first.text.size() - 1 - same_tail] ==
-             second.text[second.text.size() - 1 - same_tail]) {
+  while (same_tail < fixed.size() - changed_from &&
+         same_tail < refixed.size() - changed_from &&
+         fixed[fixed.size() - 1 - same_tail] ==
+             refixed[refixed.size() - 1 - same_tail]) {
     ++same_tail;
   }
-  const std::size_t changed_to = first.text.size() - same_tail;
-  std::size_t fixable_from = first.text.size();
+  const std::size_t changed_to = fixed.size() - same_tail;
+  std::size_t fixable_from = fixed.size();
   std::size_t fixable_to = 0;
   for (std::size_t i = 0; i < remaining->size(); ++i) {
     const citeforge::check::Diagnostic finding = (*remaining)[i];

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include "base/page_memory.hpp"
 #include "base/utils.hpp"
 #include "check/diagnostic.hpp"
 
@@ -102,6 +104,35 @@ struct FindingKey {
   return static_cast<std::uint32_t>(after - entries.begin() - 1);
 }
 
+// Finds the entry that holds an offset, an entry's end included, among
+// entries in any order: those of the fixed text come from several texts,
+// thought of as laid side by side.
+class EntryLocator {
+ public:
+  explicit EntryLocator(std::span<const RawEntry> entries) {
+    by_start_.reserve(entries.size());
+    for (std::uint32_t i = 0; i < entries.size(); ++i) by_start_.push_back({entries[i].span, i});
+    const auto start = [](const Placed& placed) { return placed.span.start; };
+    if (!std::ranges::is_sorted(by_start_, {}, start)) std::ranges::sort(by_start_, {}, start);
+  }
+
+  // The index of the entry holding `offset`; `kNoEntry` when none does.
+  [[nodiscard]] std::uint32_t entry_at(std::size_t offset) const {
+    const auto after = std::upper_bound(
+        by_start_.begin(), by_start_.end(), offset,
+        [](std::size_t at, const Placed& placed) { return at < placed.span.start; });
+    if (after == by_start_.begin() || offset > (after - 1)->span.end) return kNoEntry;
+    return (after - 1)->index;
+  }
+
+ private:
+  struct Placed {
+    Span span;
+    std::uint32_t index;
+  };
+  std::vector<Placed> by_start_;
+};
+
 // How many findings of `a` and `b` match one to one (both get sorted).
 [[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a,
                                             std::vector<FindingKey>& b) {
@@ -129,12 +160,11 @@ struct PassRecord {
   std::size_t findings = 0;                // entry findings, network ones included
   std::size_t unchanged_findings = 0;      // of those, on entries the pass left as they were
   std::vector<std::uint32_t> changed;      // entries the pass changed, in source order
-  std::vector<Span> changed_spans;         // where they are in the text the pass wrote
+  std::vector<Span> changed_spans;         // their new texts in the pass's output
   std::vector<FindingKey> changed_keys;    // the findings on them
   std::vector<FindingKey> unchanged_keys;  // the findings on the others, when asked for
   RuleSet stuck;                           // rules with fixes on entries the pass left as they were
   RuleSet changed_fixable;                 // rules with fixes on entries the pass changed
-  bool text_changed = false;
   // The file rules' findings, when they ran.
   std::size_t file_findings = 0;
   std::vector<FindingKey> file_keys;
@@ -142,14 +172,15 @@ struct PassRecord {
 };
 
 // Counts the file rules' findings of a run into `record`; `all` are the
-// entries of the text they were found in.
+// entries they were found in.
 void record_file_findings(std::span<const DiagnosticList> lists, std::span<const RawEntry> all,
                           PassRecord& record) {
+  const EntryLocator locator(all);
   for (const DiagnosticList& list : lists) {
     record.file_findings += list.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Diagnostic finding = list[i];
-      record.file_keys.push_back({entry_holding(all, finding.start), finding_identity(finding)});
+      record.file_keys.push_back({locator.entry_at(finding.start), finding_identity(finding)});
       if (finding.fixable()) record.file_fixable.set(static_cast<std::size_t>(finding.rule));
     }
   }
@@ -171,31 +202,27 @@ class FileFindingsSink final : public FindingsSink {
   PassRecord& record_;
 };
 
-// Drops what it is given: the output of a pass that only counts.
-class DiscardSink final : public ByteSink {
- public:
-  bool write(std::string_view /*bytes*/) override { return true; }
-};
-
-// One fixing pass over some of the entries: counts their findings and applies
-// their fixes while the rules run, batch by batch, as the edits of an entry's
-// findings lie inside the entry. The file rules' edits, if any, are merged in
-// by position.
+// One fixing pass over some of the entries: counts their findings and, while
+// the rules run, applies each entry's fixes to its text, batch by batch. Only
+// the entries a fix changes are written, one after the other, each followed
+// by a line feed: later passes check just those, and the whole text is put
+// together once at the end. Edits are applied entry by entry, by the rules of
+// `apply_edits`; the file rules' edits, if any, join the entry they lie in,
+// and one that does not lie within an entry is not applied (its finding then
+// stays, fixable).
 class FixPassSink final : public FindingsSink {
  public:
-  // The rules run over `checked`, entries of `source` in source order: all
-  // of them, or some, `checked_index` giving each one's index among all
-  // (empty: `checked` are all entries).
-  FixPassSink(std::string_view source, std::span<const RawEntry> checked,
-              std::span<const std::uint32_t> checked_index, bool keep_unchanged_keys, ByteSink& out,
+  // The rules run over `checked`, entries of `text` in source order; `origin`
+  // gives each one's index among all entries (empty: `checked` are all).
+  FixPassSink(std::string_view text, std::span<const RawEntry> checked,
+              std::span<const std::uint32_t> origin, bool keep_unchanged_keys, std::string& out,
               PassRecord& record)
-      : source_(source),
+      : text_(text),
         checked_(checked),
-        checked_index_(checked_index),
+        origin_(origin),
         keep_unchanged_keys_(keep_unchanged_keys),
-        stream_(source, out),
-        record_(record),
-        changed_flags_(checked.size() + 1, 0) {}
+        out_(out),
+        record_(record) {}
 
   void file_findings(std::vector<DiagnosticList> findings) override {
     file_ = std::move(findings);
@@ -208,56 +235,38 @@ class FixPassSink final : public FindingsSink {
   }
 
   void entry_findings(std::span<const RawEntry> entries, const DiagnosticList& findings) override {
-    if (entries.empty()) return;
+    if (entries.empty() || error_) return;
     record_.findings += findings.size();
     sort_fix_edits(findings.all_edits(), entry_edits_);
     // At equal starts the file rule's edit was emitted first.
-    batch_.clear();
+    edits_.clear();
     for (const TextEdit* edit : entry_edits_) {
       take_file_edits_before(edit->start + 1);
-      batch_.push_back(edit);
+      edits_.push_back(edit);
     }
     take_file_edits_before(std::size_t{entries.back().span.end} + 1);
-    applied_.clear();
-    stream_.apply(batch_, &applied_);
+
     const auto first = static_cast<std::size_t>(entries.data() - checked_.data());
-    for (const TextEdit* edit : applied_) {
-      // An edit that writes what is there already changes nothing.
-      if (source_.substr(edit->start, edit->end - edit->start) == edit->replacement) continue;
-      record_.text_changed = true;
-      changed_flags_[entry_holding(checked_, edit->start)] = 1;
-    }
-    auto index_of = [&](std::size_t local) {
-      const std::size_t at = first + local;
-      return checked_index_.empty() ? static_cast<std::uint32_t>(at) : checked_index_[at];
-    };
-    // Where the changed entries are in the text written: entries and the
-    // edits applied are both in source order, and every edit lies inside
-    // its entry.
-    std::size_t next_edit = 0;
-    auto shift_before = [&](std::size_t offset) {
-      for (; next_edit < applied_.size() && applied_[next_edit]->start < offset; ++next_edit) {
-        const TextEdit& edit = *applied_[next_edit];
-        shift_ += static_cast<std::ptrdiff_t>(edit.replacement.size()) -
-                  static_cast<std::ptrdiff_t>(edit.end - edit.start);
-      }
-      return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(offset) + shift_);
-    };
-    for (std::size_t local = 0; local < entries.size(); ++local) {
+    changed_.assign(entries.size(), 0);
+    std::size_t next = 0;
+    for (std::size_t local = 0; local < entries.size() && !error_; ++local) {
       const Span span = entries[local].span;
-      const std::uint32_t start = shift_before(span.start);
-      const std::uint32_t end = shift_before(span.end);
-      if (changed_flags_[first + local] == 0) continue;
-      record_.changed.push_back(index_of(local));
-      record_.changed_spans.push_back({start, end});
+      while (next < edits_.size() && edits_[next]->start < span.start) ++next;
+      const std::size_t begin = next;
+      while (next < edits_.size() && edits_[next]->start <= span.end) ++next;
+      if (begin == next) continue;
+      if (fix_entry(span, std::span(edits_).subspan(begin, next - begin))) {
+        changed_[local] = 1;
+        record_.changed.push_back(index_of(first + local));
+      }
     }
-    shift_before(SIZE_MAX);
     for (std::size_t i = 0; i < findings.size(); ++i) {
       const Diagnostic finding = findings[i];
       const std::uint32_t local = entry_holding(entries, finding.start);
       const bool in_entry = local < entries.size();
-      const FindingKey key{in_entry ? index_of(local) : kNoEntry, finding_identity(finding)};
-      if (in_entry && changed_flags_[first + local] != 0) {
+      const FindingKey key{in_entry ? index_of(first + local) : kNoEntry,
+                           finding_identity(finding)};
+      if (in_entry && changed_[local] != 0) {
         record_.changed_keys.push_back(key);
         if (finding.fixable()) record_.changed_fixable.set(static_cast<std::size_t>(finding.rule));
         continue;
@@ -268,43 +277,67 @@ class FixPassSink final : public FindingsSink {
     }
   }
 
-  // Applies what is left and writes the rest of the source.
-  [[nodiscard]] std::expected<void, EditError> finish() {
-    batch_.clear();
-    take_file_edits_before(SIZE_MAX);
-    applied_.clear();
-    stream_.apply(batch_, &applied_);
-    for (const TextEdit* edit : applied_) {
-      if (source_.substr(edit->start, edit->end - edit->start) != edit->replacement) {
-        record_.text_changed = true;
-      }
-    }
-    return stream_.finish();
+  // The first invalid edit met, if any.
+  [[nodiscard]] std::expected<void, EditError> finish() const {
+    if (error_) return std::unexpected(*error_);
+    return {};
   }
 
  private:
+  [[nodiscard]] std::uint32_t index_of(std::size_t checked_index) const {
+    return origin_.empty() ? static_cast<std::uint32_t>(checked_index) : origin_[checked_index];
+  }
+
+  // Writes the entry at `span` with `edits` (stable by start, each starting
+  // within the entry) applied, when they change it; whether they did.
+  bool fix_entry(Span span, std::span<const TextEdit* const> edits) {
+    const std::size_t mark = out_.size();
+    std::size_t cursor = span.start;
+    bool changed = false;
+    for (const TextEdit* edit : edits) {
+      if (edit->start < cursor || edit->end > span.end) continue;
+      if (edit->end < edit->start || !is_char_boundary(text_, edit->start) ||
+          !is_char_boundary(text_, edit->end)) {
+        error_ = EditError::InvalidRange;
+        break;
+      }
+      const std::string_view replaced = text_.substr(edit->start, edit->end - edit->start);
+      // An edit that writes what is there already changes nothing.
+      changed = changed || replaced != edit->replacement;
+      out_.append(text_.substr(cursor, edit->start - cursor));
+      out_.append(edit->replacement);
+      cursor = edit->end;
+    }
+    if (!changed || error_) {
+      out_.resize(mark);
+      return false;
+    }
+    out_.append(text_.substr(cursor, span.end - cursor));
+    record_.changed_spans.push_back(
+        {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(out_.size())});
+    out_.push_back('\n');
+    return true;
+  }
+
   void take_file_edits_before(std::size_t limit) {
     while (next_file_edit_ < file_edits_.size() && file_edits_[next_file_edit_]->start < limit) {
-      batch_.push_back(file_edits_[next_file_edit_++]);
+      edits_.push_back(file_edits_[next_file_edit_++]);
     }
   }
 
-  std::string_view source_;
+  std::string_view text_;
   std::span<const RawEntry> checked_;
-  std::span<const std::uint32_t> checked_index_;
+  std::span<const std::uint32_t> origin_;
   bool keep_unchanged_keys_;
-  EditStream stream_;
+  std::string& out_;
   PassRecord& record_;
-  // By index in `checked_`, one more for text outside every entry.
-  std::vector<std::uint8_t> changed_flags_;
-  // How far the text written has moved against the source so far.
-  std::ptrdiff_t shift_ = 0;
+  std::optional<EditError> error_;
   std::vector<DiagnosticList> file_;
   std::vector<const TextEdit*> file_edits_;
   std::size_t next_file_edit_ = 0;
   std::vector<const TextEdit*> entry_edits_;
-  std::vector<const TextEdit*> batch_;
-  std::vector<const TextEdit*> applied_;
+  std::vector<const TextEdit*> edits_;
+  std::vector<std::uint8_t> changed_;  // by index in the batch
 };
 
 // `config` with the rules of the kinds in `skip` switched off as well.
@@ -329,60 +362,95 @@ class FixPassSink final : public FindingsSink {
   return codes;
 }
 
-// Parses each entry of `text` at `spans` on its own, into `pieces` (which own
-// their fields) and `entries` (with spans into the whole text). Fails when
-// one is not a single entry filling its span.
-[[nodiscard]] bool parse_entries_at(std::string_view text, std::span<const Span> spans,
-                                    std::vector<RawBibliography>& pieces,
-                                    RawBibliography& entries) {
-  pieces.reserve(spans.size());
-  entries.entries.reserve(spans.size());
-  for (const Span span : spans) {
-    auto piece = parse_raw(text.substr(span.start, span.size()));
-    if (!piece || piece->entries.size() != 1 || !piece->strings.empty() ||
-        piece->entries.front().span != Span{0, static_cast<std::uint32_t>(span.size())}) {
-      return false;
-    }
-    auto moved = [&](Span& part) {
-      part.start += span.start;
-      part.end += span.start;
-    };
-    for (RawField& field : piece->field_storage) {
-      moved(field.value_span);
-      field.name_start += span.start;
-    }
-    RawEntry entry = piece->entries.front();
+// Reads the entries a pass wrote into `text` at `spans`; nothing when the
+// text does not read as exactly those entries, each filling its span (a fix
+// never adds or removes an entry, nor reaches past it).
+[[nodiscard]] std::optional<RawBibliography> read_changed_entries(std::string_view text,
+                                                                  std::span<const Span> spans) {
+  auto parsed = parse_raw(text);
+  if (!parsed || !parsed->strings.empty() || parsed->entries.size() != spans.size()) return {};
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (parsed->entries[i].span != spans[i]) return {};
+  }
+  return std::move(*parsed);
+}
+
+// Moves every position in `raw` by `base`: its text is thought of as placed
+// at `base` in a larger one.
+void move_positions(RawBibliography& raw, std::uint32_t base) {
+  const auto moved = [base](Span& span) {
+    span.start += base;
+    span.end += base;
+  };
+  for (RawEntry& entry : raw.entries) {
     moved(entry.span);
     moved(entry.kind_span);
     moved(entry.key_span);
-    entries.entries.push_back(entry);
-    pieces.push_back(std::move(*piece));
   }
-  return true;
+  for (RawField& field : raw.field_storage) {
+    moved(field.value_span);
+    field.name_start += base;
+  }
+  for (RawStringDef& definition : raw.strings) {
+    moved(definition.span);
+    moved(definition.name_span);
+    moved(definition.value_span);
+  }
 }
 
+// The entries a pass changed, as the next pass reads them: parsed from the
+// pass's output, and each one's index among all entries.
+struct ChangedEntries {
+  RawBibliography raw;
+  std::vector<std::uint32_t> origin;
+};
+
 }  // namespace
+
+bool FixOutcome::write_text(std::string_view source, ByteSink& out) const {
+  std::size_t cursor = 0;
+  for (const Replacement& replacement : replacements) {
+    if (!out.write(source.substr(cursor, replacement.entry.start - cursor)) ||
+        !out.write(replacement.text)) {
+      return false;
+    }
+    cursor = replacement.entry.end;
+  }
+  return out.write(source.substr(cursor));
+}
+
+std::string FixOutcome::text(std::string_view source) const {
+  std::size_t size = source.size();
+  for (const Replacement& replacement : replacements) {
+    size = size - replacement.entry.size() + replacement.text.size();
+  }
+  std::string text;
+  text.reserve(size);
+  StringSink sink(text);
+  (void)write_text(source, sink);
+  return text;
+}
 
 Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliography& raw,
                                       const LintConfig& config, const RuleRunner& run) {
   // The first pass runs every rule over the text as read. Later passes check
-  // only the entries the pass before changed, with the entry and network
-  // rules; the file rules, which look at all entries at once, run again on
-  // the fixed text only to count its findings. (No file rule has fixes; one
-  // that had would have them applied in the first pass, and what is left of
-  // them would count as unsettled.)
+  // only the entries the pass before changed, read from that pass's output,
+  // with the entry and network rules; the file rules, which look at all
+  // entries at once, run again at the end over the entries as fixed, only to
+  // count their findings. (No file rule has fixes; one that had would have
+  // them applied in the first pass, and what is left of them would count as
+  // unsettled.)
   const LintConfig entry_rules_only = without_rule_kinds(config, {RuleKind::File});
 
   FixOutcome outcome;
-  std::string_view current = source;  // the text the pass checks
-  // What a pass after the first checks: the entries the pass before changed
-  // (by index among all), each parsed on its own; re-reading only them keeps
-  // a pass over a few entries of a large file cheap.
-  std::vector<std::uint32_t> dirty;
-  std::vector<RawBibliography> dirty_pieces;
-  RawBibliography dirty_entries;
-  // The text a pass writes; its memory is reused by the pass after next.
-  std::string next;
+  // Each taken pass's output (in `outcome.storage`, where it stays put) and
+  // the changed entries read from it.
+  std::deque<ChangedEntries> rounds;
+  // What a pass checks: the whole text as read, then the output of the pass
+  // before.
+  std::string_view text = source;
+  const RawBibliography* checked = &raw;
+  std::span<const std::uint32_t> origin;
 
   // Each entry's findings are final in the last pass that checks it, where
   // it is left as it was. Those of the entries the fixes change are kept, as
@@ -395,24 +463,22 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   std::size_t final_entry_findings = 0;
   PassRecord original_file;
   RuleSet unsettled;
-  bool text_changed = false;
 
   for (int pass = 0;; ++pass) {
     const bool first = pass == 0;
     // After the last fixing pass, the entries it changed are checked once
     // more, without fixing, so that the counts describe the text written.
     const bool fixing = pass < kMaxFixPasses;
-    const RawBibliography& checked = first ? raw : dirty_entries;
 
     PassRecord record;
-    next.clear();
-    StringSink to_next(next);
-    DiscardSink to_nowhere;
-    ByteSink& out = fixing ? static_cast<ByteSink&>(to_next) : to_nowhere;
-    if (fixing) next.reserve(current.size() + current.size() / 16);
-    FixPassSink sink(current, checked.entries, first ? std::span<const std::uint32_t>{} : dirty,
-                     !first, out, record);
-    run(current, checked, first ? config : entry_rules_only, sink);
+    std::string& out = outcome.storage.emplace_back();
+    // Only what is written gets memory: the rest of the reservation is
+    // never touched.
+    out.reserve(text.size() + text.size() / 8 + 64);
+    advise_huge_pages(out.data(), out.capacity());
+    FixPassSink sink(text, checked->entries, origin, !first, out, record);
+    run(text, *checked, first ? config : entry_rules_only,
+        first ? RuleRound::First : RuleRound::Again, sink);
     if (auto applied = sink.finish(); !applied) {
       return fail(std::string(edit_error_message(applied.error())));
     }
@@ -423,28 +489,19 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
       original_file.file_fixable = record.file_fixable;
     }
 
-    // The new text is taken when every entry changed still reads as one
-    // entry (a fix never adds or removes one); otherwise this pass's fixes
-    // are left out. It is read where it stays, so that the views into it
-    // remain valid.
-    bool take = fixing && record.text_changed;
-    std::vector<RawBibliography> changed_pieces;
-    RawBibliography changed_entries;
-    if (take) {
-      std::swap(outcome.text, next);
-      if (!parse_entries_at(outcome.text, record.changed_spans, changed_pieces, changed_entries)) {
-        std::swap(outcome.text, next);
-        take = false;
-        outcome.discarded_unreadable = true;
-      }
+    // The changed entries are taken when they read back as they were
+    // written; otherwise this pass's fixes are left out.
+    std::optional<RawBibliography> next_checked;
+    if (fixing && !record.changed.empty()) {
+      next_checked = read_changed_entries(out, record.changed_spans);
+      outcome.discarded_unreadable = outcome.discarded_unreadable || !next_checked;
     }
-    if (!take) {
+    if (!next_checked) {
       // Every entry checked keeps the text it had: its findings are final.
       record.unchanged_findings += record.changed_keys.size();
       record.unchanged_keys.insert(record.unchanged_keys.end(), record.changed_keys.begin(),
                                    record.changed_keys.end());
       record.changed_keys.clear();
-      record.changed.clear();
       record.stuck |= record.changed_fixable;
     }
     unsettled |= record.stuck;
@@ -456,36 +513,69 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
       final_keys.insert(final_keys.end(), record.unchanged_keys.begin(),
                         record.unchanged_keys.end());
     }
-    if (!take) break;
+    if (!next_checked) {
+      outcome.storage.pop_back();
+      break;
+    }
+    ChangedEntries& changed = rounds.emplace_back(
+        ChangedEntries{std::move(*next_checked), std::move(record.changed)});
+    text = out;
+    checked = &changed.raw;
+    origin = changed.origin;
+  }
 
-    text_changed = true;
-    current = outcome.text;
-    dirty = std::move(record.changed);
-    dirty_entries = std::move(changed_entries);
-    dirty_pieces = std::move(changed_pieces);
-    if (dirty.empty()) break;
+  // The entries as fixed: each one as the last pass that changed it read it,
+  // the others as read. Each pass's output is thought of as placed after the
+  // text as read and the outputs before it, so that every entry has a place
+  // of its own for the file rules' findings to point to. (File rules look at
+  // entries only through their fields, never at the text by position.)
+  std::vector<std::string_view> fixed_texts(raw.entries.size());
+  std::vector<RawEntry> fixed_entries(raw.entries.begin(), raw.entries.end());
+  std::uint64_t base = source.size();
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    const std::string_view written = outcome.storage[round];
+    ChangedEntries& changed = rounds[round];
+    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
+      const Span span = changed.raw.entries[i].span;
+      fixed_texts[changed.origin[i]] = written.substr(span.start, span.size());
+    }
+    if (base + written.size() <= kMaxSourceSize) {
+      move_positions(changed.raw, static_cast<std::uint32_t>(base));
+    }
+    base += written.size();
+    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
+      fixed_entries[changed.origin[i]] = changed.raw.entries[i];
+    }
+  }
+  for (std::size_t i = 0; i < raw.entries.size(); ++i) {
+    if (!fixed_texts[i].empty()) outcome.replacements.push_back({raw.entries[i].span, fixed_texts[i]});
   }
 
   // The file rules' findings of the fixed text.
   PassRecord final_file;
-  if (text_changed) {
-    auto fixed_raw = parse_raw(outcome.text);
-    if (!fixed_raw || fixed_raw->entries.size() != raw.entries.size()) {
-      // Each changed entry was read on its own; read as a whole, the text
-      // should not differ. Should it, nothing is fixed rather than a file
-      // written that does not read.
-      outcome = FixOutcome{std::string(source), 0, original_findings, {}, true};
-      return outcome;
-    }
-    const LintConfig file_rules_only =
-        without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
-    FileFindingsSink sink(fixed_raw->entries, final_file);
-    run(outcome.text, *fixed_raw, file_rules_only, sink);
-  } else {
-    outcome.text = std::string(source);
+  if (rounds.empty()) {
     final_file.file_findings = original_file.file_findings;
     final_file.file_keys = original_file.file_keys;
     final_file.file_fixable = original_file.file_fixable;
+  } else {
+    const LintConfig file_rules_only =
+        without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
+    std::string whole;  // the fixed text, when the places do not fit in a text's positions
+    RawBibliography all;
+    std::string_view all_text = source;
+    if (base <= kMaxSourceSize) {
+      all.entries = std::move(fixed_entries);
+    } else {
+      whole = outcome.text(source);
+      auto parsed = parse_raw(whole);
+      if (!parsed || parsed->entries.size() != raw.entries.size()) {
+        return FixOutcome{{}, {}, 0, original_findings, {}, true};
+      }
+      all = std::move(*parsed);
+      all_text = whole;
+    }
+    FileFindingsSink sink(all.entries, final_file);
+    run(all_text, all, file_rules_only, RuleRound::Again, sink);
   }
   unsettled |= final_file.file_fixable;
 
@@ -518,12 +608,16 @@ Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view sou
   if (!temp) return std::unexpected(std::move(temp.error()));
   auto outcome = fix_to_fixed_point(source, raw, config, run);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
-  // On failure the temporary file is discarded and the input stays as it was.
-  if (!temp->sink().write(outcome->text)) {
-    return std::unexpected(edit_error_into(EditError::Io, *temp));
-  }
-  if (auto committed = temp->commit(path); !committed) {
-    return std::unexpected(std::move(committed.error()));
+  // On failure the temporary file is discarded and the input stays as it
+  // was; a file the fixes left as it was is not written at all, so that
+  // tools watching its time of change see nothing happen.
+  if (outcome->changed()) {
+    if (!outcome->write_text(source, temp->sink())) {
+      return std::unexpected(edit_error_into(EditError::Io, *temp));
+    }
+    if (auto committed = temp->commit(path); !committed) {
+      return std::unexpected(std::move(committed.error()));
+    }
   }
   if (counts != nullptr) {
     counts->total += outcome->fixed + outcome->remaining;

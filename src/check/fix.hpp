@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -26,11 +28,17 @@ namespace citeforge::check {
 // bound only ends fixes that keep undoing each other.
 inline constexpr int kMaxFixPasses = 10;
 
+// Whether the rules see the entries for the first time in a run: what they
+// warn about an entry itself (an unknown code in its `citeforge-ignore`) is
+// said only then.
+enum class RuleRound : std::uint8_t { First, Again };
+
 // Runs the rules that `config` leaves on over `source`, parsed as `raw`, into
 // `sink`, as `check` does (with the file's dialect, and the network rules
 // when they are asked for).
-using RuleRunner = std::function<void(std::string_view source, const RawBibliography& raw,
-                                      const LintConfig& config, FindingsSink& sink)>;
+using RuleRunner =
+    std::function<void(std::string_view source, const RawBibliography& raw,
+                       const LintConfig& config, RuleRound round, FindingsSink& sink)>;
 
 // Findings of one run, for a caller that sums several: with `--fix`, the
 // fixable ones are those that were fixed.
@@ -41,7 +49,16 @@ struct CheckCounts {
 
 // What fixing a text came to.
 struct FixOutcome {
-  std::string text;  // the fixed text
+  // An entry whose text the fixes changed: where it was in the text as read,
+  // and its fixed text.
+  struct Replacement {
+    Span entry;
+    std::string_view text;
+  };
+  // The changed entries in source order; the fixed text is the text as read
+  // with these replaced. The texts live in `storage`.
+  std::vector<Replacement> replacements;
+  std::deque<std::string> storage;
   // Findings of the text as read that the fixed text no longer has.
   std::size_t fixed = 0;
   // Findings of the fixed text: exactly what `check` on it reports.
@@ -50,8 +67,15 @@ struct FixOutcome {
   // re-create what they fix (or undo each other), in catalogue order.
   std::vector<LintRule> unsettled;
   // A pass whose fixes would have made the text unreadable was discarded;
-  // `text` is the text before it.
+  // the fixed text is the text before it.
   bool discarded_unreadable = false;
+
+  [[nodiscard]] bool changed() const { return !replacements.empty(); }
+  // Writes the fixed text of `source`, the text that was fixed, to `out`;
+  // false when a write fails.
+  [[nodiscard]] bool write_text(std::string_view source, ByteSink& out) const;
+  // The fixed text of `source`, the text that was fixed.
+  [[nodiscard]] std::string text(std::string_view source) const;
 };
 
 // Applies the fixes of the findings in passes: each pass checks what the
@@ -71,8 +95,9 @@ struct FixOutcome {
 [[nodiscard]] std::string unsettled_fixes_warning(const FixOutcome& outcome);
 
 // `check --fix` on `path`, whose text `source` parses into `raw`: fixes it
-// to a fixed point and replaces the file with the result through a temporary
-// file in the working directory, created before the fixed text is produced;
+// to a fixed point and, when that changed it, replaces the file with the
+// result through a temporary file in the working directory, created before
+// the fixed text is produced;
 // prints "Found {n} error{s} ({k} fixed, {r} remaining).", k and r as in
 // `FixOutcome` and n their sum, and the warnings of `unsettled_fixes_warning`.
 // Exit status 1 when findings remain, else 0. On failure nothing is printed

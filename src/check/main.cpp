@@ -227,8 +227,9 @@ class SuppressingSink final : public FindingsSink {
 // their findings go to `sink` with the others. Findings an entry silences
 // for itself are left out.
 void run_all_rules(std::string_view source, const RawBibliography& raw, Dialect dialect,
-                   const LintConfig& config, const OnlineAccess* online, FindingsSink& sink) {
-  const Suppressions suppressions(raw.entries);
+                   const LintConfig& config, const OnlineAccess* online, FindingsSink& sink,
+                   RuleRound round = RuleRound::First) {
+  const Suppressions suppressions(raw.entries, round == RuleRound::First);
   SuppressingSink suppressing(sink, suppressions);
   FindingsSink& target = suppressions.empty() ? sink : suppressing;
   if (online == nullptr || !online_rule_active(config)) {
@@ -345,15 +346,15 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
     return total == 0 ? 0 : 1;
   }
   const RuleRunner runner = [&](std::string_view source, const RawBibliography& parsed,
-                                const LintConfig& lint, FindingsSink& sink) {
-    run_all_rules(source, parsed, dialect, lint, with_online, sink);
+                                const LintConfig& lint, RuleRound round, FindingsSink& sink) {
+    run_all_rules(source, parsed, dialect, lint, with_online, sink, round);
   };
   // Standard input's fixed text goes to standard output, and only once it is
   // complete: an editor would take a partial text for the whole.
   if (target.text != nullptr) {
     auto outcome = fix_to_fixed_point(*text, *raw, config->lint, runner);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
-    io.out << outcome->text;
+    io.out << outcome->text(*text);
     io.out.flush();
     io.err << fix_summary(outcome->fixed + outcome->remaining, outcome->fixed)
            << unsettled_fixes_warning(*outcome);

@@ -10,7 +10,8 @@
 
 namespace citeforge::check {
 
-std::bitset<kLintRuleCount> silenced_rules(std::string_view value, std::string_view key) {
+std::bitset<kLintRuleCount> silenced_rules(std::string_view value, std::string_view key,
+                                           bool warn) {
   std::bitset<kLintRuleCount> rules;
   std::size_t pos = 0;
   while (pos < value.size()) {
@@ -23,7 +24,7 @@ std::bitset<kLintRuleCount> silenced_rules(std::string_view value, std::string_v
       rules.set();
     } else if (const std::optional<LintRule> rule = lint_rule_from_code(word)) {
       rules.set(static_cast<std::size_t>(*rule));
-    } else {
+    } else if (warn) {
       emit_warning(fmt::format("Warning: unknown rule `{}` in `{}` of entry `{}`\n", word,
                                kIgnoreField, key));
     }
@@ -31,7 +32,7 @@ std::bitset<kLintRuleCount> silenced_rules(std::string_view value, std::string_v
   return rules;
 }
 
-Suppressions::Suppressions(std::span<const RawEntry> entries) {
+Suppressions::Suppressions(std::span<const RawEntry> entries, bool warn) {
   for (const RawEntry& entry : entries) {
     for (const RawField& field : entry.fields) {
       // Names are compared by length first: this runs over every field.
@@ -41,11 +42,12 @@ Suppressions::Suppressions(std::span<const RawEntry> entries) {
       }
       const std::optional<FieldText> text = literal_text(field);
       if (!text) break;
-      const std::bitset<kLintRuleCount> rules = silenced_rules(text->text, entry.key);
+      const std::bitset<kLintRuleCount> rules = silenced_rules(text->text, entry.key, warn);
       if (rules.any()) entries_.push_back({entry.span, rules});
       break;
     }
   }
+  std::ranges::sort(entries_, {}, [](const Silencing& s) { return s.entry.start; });
 }
 
 bool Suppressions::silences(std::size_t start, LintRule rule) const {

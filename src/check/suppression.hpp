@@ -20,14 +20,17 @@ inline constexpr std::string_view kIgnoreField = "citeforge-ignore";
 
 // The rules named in the value of a citeforge-ignore field: codes separated by
 // commas or blanks, or "all". A word that names no rule is reported with
-// "Warning: unknown rule `{word}` in `citeforge-ignore` of entry `{key}`".
+// "Warning: unknown rule `{word}` in `citeforge-ignore` of entry `{key}`",
+// unless `warn` is false.
 [[nodiscard]] std::bitset<kLintRuleCount> silenced_rules(std::string_view value,
-                                                         std::string_view key);
+                                                         std::string_view key, bool warn = true);
 
-// The entries of one file that silence rules.
+// The entries of one file that silence rules. The entries may come in any
+// order but must not overlap. `warn`: whether to report unknown codes (an
+// entry checked again in the same run was reported the first time).
 class Suppressions {
  public:
-  Suppressions(std::span<const RawEntry> entries);
+  explicit Suppressions(std::span<const RawEntry> entries, bool warn = true);
 
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   // Whether a finding of `rule` starting at `start` lies in an entry that
@@ -43,7 +46,7 @@ class Suppressions {
     Span entry;
     std::bitset<kLintRuleCount> rules;
   };
-  std::vector<Silencing> entries_;  // in source order
+  std::vector<Silencing> entries_;  // by position
 };
 
 }  // namespace citeforge::check

@@ -29,6 +29,11 @@ class CheckCommand : public ::testing::Test {
                  const std::string& name = "refs.bib") {
     path_ = dir_.path() / name;
     write_text(path_, text);
+    return rerun(fix, online);
+  }
+  // Runs the check command again on the file of the last run, as it is now.
+  CommandRun rerun(bool fix, bool online = false) {
+    const std::string name = path_.filename().string();
     testing::CurrentDir cwd(dir_.path());
     std::istringstream in;
     std::ostringstream out;
@@ -159,6 +164,18 @@ TEST_F(CheckCommand, FixesUntilNothingFixableRemains) {
       // escaped (BIB24), a finding the text as read did not have.
       {"a chain of fixes", "@misc{k, note = {A  &amp; B}}\n", "@misc{k, note = {A \\& B}}\n",
        "Found 2 errors (2 fixed, 0 remaining).\n", "\nFound 0 errors.\n"},
+      // Reducing the resolver URL to its DOI (BIB05) makes the second entry
+      // a duplicate of the first (BIB29), a file finding on a fixed entry.
+      {"a fix makes a duplicate",
+       "@misc{a, doi = {10.1000/x}}\n@misc{b, doi = {https://doi.org/10.1000/x}}\n",
+       "@misc{a, doi = {10.1000/x}}\n@misc{b, doi = {10.1000/x}}\n",
+       "Found 2 errors (1 fixed, 1 remaining).\n", "\nFound 1 error.\n"},
+      // The fixed entry silences that finding for itself.
+      {"a fixed entry silences a file finding",
+       "@misc{a, doi = {10.1000/x}}\n"
+       "@misc{b, doi = {https://doi.org/10.1000/x}, citeforge-ignore = {BIB29}}\n",
+       "@misc{a, doi = {10.1000/x}}\n@misc{b, doi = {10.1000/x}, citeforge-ignore = {BIB29}}\n",
+       "Found 1 error (1 fixed, 0 remaining).\n", "\nFound 0 errors.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +189,30 @@ TEST_F(CheckCommand, FixesUntilNothingFixableRemains) {
     ASSERT_TRUE(report.status.has_value());
     EXPECT_TRUE(report.out.ends_with(c.report)) << report.out;
   }
+}
+
+// A file the fixes leave as it was is not written again; a warning about an
+// entry is given once, however often fixing checks that entry again.
+TEST_F(CheckCommand, FixWritesOnlyWhatChangesAndWarnsOnce) {
+  const std::string settled = "@misc{a, title = {T}}\n";
+  const CommandRun untouched = run(settled, true);
+  ASSERT_TRUE(untouched.status.has_value());
+  const fs::file_time_type earlier = fs::last_write_time(path_) - std::chrono::hours(1);
+  fs::last_write_time(path_, earlier);
+  const CommandRun again = rerun(true);
+  ASSERT_TRUE(again.status.has_value());
+  EXPECT_EQ(again.out, "Found 0 errors (0 fixed, 0 remaining).\n");
+  EXPECT_EQ(fs::last_write_time(path_), earlier);
+  EXPECT_EQ(file(), settled);
+  EXPECT_EQ(files(), std::vector<std::string>{"refs.bib"});
+
+  // Three passes check the entry: the chain of fixes above.
+  const testing::WarningCapture warnings;
+  const CommandRun fixed =
+      run("@misc{k, note = {A  &amp; B}, citeforge-ignore = {BIB99}}\n", true);
+  ASSERT_TRUE(fixed.status.has_value());
+  EXPECT_EQ(warnings.text(), "Warning: unknown rule `BIB99` in `citeforge-ignore` of entry `k`\n");
+  EXPECT_EQ(file(), "@misc{k, note = {A \\& B}, citeforge-ignore = {BIB99}}\n");
 }
 
 // Failures before any output: nothing printed, nothing written.
