@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "base/page_memory.hpp"
@@ -432,7 +433,8 @@ std::string FixOutcome::text(std::string_view source) const {
 }
 
 Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliography& raw,
-                                      const LintConfig& config, const RuleRunner& run) {
+                                      const LintConfig& config, const RuleRunner& run,
+                                      ByteSink* write_to) {
   // The first pass runs every rule over the text as read. Later passes check
   // only the entries the pass before changed, read from that pass's output,
   // with the entry and network rules; the file rules, which look at all
@@ -476,9 +478,15 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
     // never touched.
     out.reserve(text.size() + text.size() / 8 + 64);
     advise_huge_pages(out.data(), out.capacity());
+    // A first pass usually changes much of a file, so its output is mapped
+    // ahead on another core; later ones write little, and mapping all of
+    // their reservation would cost more than it saves.
+    PageMapper mapper;
+    if (first) mapper.start({std::as_bytes(std::span(out.data(), out.capacity()))});
     FixPassSink sink(text, checked->entries, origin, !first, out, record);
     run(text, *checked, first ? config : entry_rules_only,
         first ? RuleRound::First : RuleRound::Again, sink);
+    mapper.stop();
     if (auto applied = sink.finish(); !applied) {
       return fail(std::string(edit_error_message(applied.error())));
     }
@@ -524,35 +532,29 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
     origin = changed.origin;
   }
 
-  // The entries as fixed: each one as the last pass that changed it read it,
-  // the others as read. Each pass's output is thought of as placed after the
-  // text as read and the outputs before it, so that every entry has a place
-  // of its own for the file rules' findings to point to. (File rules look at
-  // entries only through their fields, never at the text by position.)
+  // The fixed text: each changed entry as the last pass that changed it
+  // wrote it. It is written out on another thread while the file rules'
+  // findings of it are counted.
   std::vector<std::string_view> fixed_texts(raw.entries.size());
-  std::vector<RawEntry> fixed_entries(raw.entries.begin(), raw.entries.end());
-  std::uint64_t base = source.size();
   for (std::size_t round = 0; round < rounds.size(); ++round) {
     const std::string_view written = outcome.storage[round];
-    ChangedEntries& changed = rounds[round];
+    const ChangedEntries& changed = rounds[round];
     for (std::size_t i = 0; i < changed.origin.size(); ++i) {
       const Span span = changed.raw.entries[i].span;
       fixed_texts[changed.origin[i]] = written.substr(span.start, span.size());
-    }
-    if (base + written.size() <= kMaxSourceSize) {
-      move_positions(changed.raw, static_cast<std::uint32_t>(base));
-    }
-    base += written.size();
-    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
-      fixed_entries[changed.origin[i]] = changed.raw.entries[i];
     }
   }
   for (std::size_t i = 0; i < raw.entries.size(); ++i) {
     if (!fixed_texts[i].empty()) outcome.replacements.push_back({raw.entries[i].span, fixed_texts[i]});
   }
+  bool written = true;
+  std::jthread writer;
+  if (write_to != nullptr && outcome.changed()) {
+    writer = std::jthread([&] { written = outcome.write_text(source, *write_to); });
+  }
 
-  // The file rules' findings of the fixed text.
   PassRecord final_file;
+  bool readable = true;
   if (rounds.empty()) {
     final_file.file_findings = original_file.file_findings;
     final_file.file_keys = original_file.file_keys;
@@ -560,22 +562,46 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   } else {
     const LintConfig file_rules_only =
         without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
-    std::string whole;  // the fixed text, when the places do not fit in a text's positions
+    // The entries as fixed: each one as the last pass that changed it read
+    // it, the others as read. Each pass's output is thought of as placed
+    // after the text as read and the outputs before it, so that every entry
+    // has a place of its own for the file rules' findings to point to. (File
+    // rules look at entries only through their fields, never at the text by
+    // position.)
     RawBibliography all;
-    std::string_view all_text = source;
-    if (base <= kMaxSourceSize) {
-      all.entries = std::move(fixed_entries);
-    } else {
-      whole = outcome.text(source);
-      auto parsed = parse_raw(whole);
-      if (!parsed || parsed->entries.size() != raw.entries.size()) {
-        return FixOutcome{{}, {}, 0, original_findings, {}, true};
+    all.entries.assign(raw.entries.begin(), raw.entries.end());
+    std::uint64_t base = source.size();
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+      ChangedEntries& changed = rounds[round];
+      const std::size_t size = outcome.storage[round].size();
+      if (base + size <= kMaxSourceSize) move_positions(changed.raw, static_cast<std::uint32_t>(base));
+      base += size;
+      for (std::size_t i = 0; i < changed.origin.size(); ++i) {
+        all.entries[changed.origin[i]] = changed.raw.entries[i];
       }
-      all = std::move(*parsed);
-      all_text = whole;
     }
-    FileFindingsSink sink(all.entries, final_file);
-    run(all_text, all, file_rules_only, RuleRound::Again, sink);
+    if (base <= kMaxSourceSize) {
+      FileFindingsSink sink(all.entries, final_file);
+      run(source, all, file_rules_only, RuleRound::Again, sink);
+    } else {
+      // Too large to give every entry a place of its own: the file rules
+      // run over the fixed text, read anew.
+      const std::string whole = outcome.text(source);
+      auto parsed = parse_raw(whole);
+      readable = parsed && parsed->entries.size() == raw.entries.size();
+      if (readable) {
+        FileFindingsSink sink(parsed->entries, final_file);
+        run(whole, *parsed, file_rules_only, RuleRound::Again, sink);
+      }
+    }
+  }
+  if (writer.joinable()) writer.join();
+  outcome.write_failed = !written;
+  if (!readable) {
+    // Each changed entry was read on its own; read as a whole, the text
+    // should not differ. Should it, nothing is fixed rather than a file
+    // written that does not read.
+    return FixOutcome{{}, {}, 0, original_findings, {}, true, false};
   }
   unsettled |= final_file.file_fixable;
 
@@ -606,13 +632,13 @@ Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view sou
                          const RuleRunner& run, CommandIo io, CheckCounts* counts) {
   auto temp = WorkingDirTempFile::create();
   if (!temp) return std::unexpected(std::move(temp.error()));
-  auto outcome = fix_to_fixed_point(source, raw, config, run);
+  auto outcome = fix_to_fixed_point(source, raw, config, run, &temp->sink());
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   // On failure the temporary file is discarded and the input stays as it
   // was; a file the fixes left as it was is not written at all, so that
   // tools watching its time of change see nothing happen.
   if (outcome->changed()) {
-    if (!outcome->write_text(source, temp->sink())) {
+    if (outcome->write_failed) {
       return std::unexpected(edit_error_into(EditError::Io, *temp));
     }
     if (auto committed = temp->commit(path); !committed) {

@@ -69,6 +69,8 @@ struct FixOutcome {
   // A pass whose fixes would have made the text unreadable was discarded;
   // the fixed text is the text before it.
   bool discarded_unreadable = false;
+  // The fixed text could not be written to the sink it was given for.
+  bool write_failed = false;
 
   [[nodiscard]] bool changed() const { return !replacements.empty(); }
   // Writes the fixed text of `source`, the text that was fixed, to `out`;
@@ -82,12 +84,15 @@ struct FixOutcome {
 // one before changed (the first pass: everything), re-reading each changed
 // entry, and applies their fixes by the rules of `apply_edits`, until a pass
 // changes nothing or `kMaxFixPasses` passes have run. `raw` is `source`
-// parsed; `run` runs the rules. Fails only with an edit that has invalid
-// boundaries ("Invalid range boundaries (bug)").
+// parsed; `run` runs the rules. With `write_to`, a changed text is written
+// there (see `FixOutcome::write_failed`) while the last findings are
+// counted. Fails only with an edit that has invalid boundaries ("Invalid
+// range boundaries (bug)").
 [[nodiscard]] Result<FixOutcome> fix_to_fixed_point(std::string_view source,
                                                     const RawBibliography& raw,
                                                     const LintConfig& config,
-                                                    const RuleRunner& run);
+                                                    const RuleRunner& run,
+                                                    ByteSink* write_to = nullptr);
 
 // The warnings for what fixing could not finish, each a line ending in a line
 // feed: a discarded pass, and the rules whose fixes did not settle; empty
