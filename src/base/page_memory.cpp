@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "base/parallel.hpp"
@@ -62,6 +63,36 @@ void PageMapper::start(std::vector<std::span<const std::byte>> buffers) {
   });
 #else
   (void)buffers;
+#endif
+}
+
+void PageMapper::start_ahead_of(std::span<const std::byte> buffer,
+                                const std::atomic<std::size_t>& written) {
+#if defined(MADV_POPULATE_WRITE)
+  if (buffer.size() < kLargeBuffer || worker_count() < 2 || thread_.joinable()) return;
+  stopping_ = false;
+  thread_ = std::thread([this, buffer, &written] {
+    constexpr std::size_t kLead = 4 * kHugePage;
+    std::size_t mapped = 0;
+    while (mapped < buffer.size() && !stopping_.load(std::memory_order_relaxed)) {
+      const std::size_t wanted =
+          std::min(buffer.size(), written.load(std::memory_order_relaxed) + kLead);
+      if (wanted <= mapped) {
+        // The writer is behind: a short wait costs less than waking it.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        continue;
+      }
+      const std::size_t end = std::min(wanted, mapped + kHugePage);
+      const std::span<std::byte> pages = whole_pages(buffer.data() + mapped, end - mapped);
+      if (!pages.empty() && ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE) != 0) {
+        return;
+      }
+      mapped = end;
+    }
+  });
+#else
+  (void)buffer;
+  (void)written;
 #endif
 }
 

@@ -30,6 +30,11 @@ class PageMapper {
 
   // Starts mapping the large ones among `buffers` (nothing on one core).
   void start(std::vector<std::span<const std::byte>> buffers);
+  // Starts mapping `buffer`, if large, only a few megabytes ahead of
+  // `written`, the bytes its writer has filled so far: for a buffer reserved
+  // for more than is likely to be written. `written` must outlive the
+  // mapping.
+  void start_ahead_of(std::span<const std::byte> buffer, const std::atomic<std::size_t>& written);
   // Ends the mapping early and waits for the thread.
   void stop();
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <deque>
@@ -134,11 +135,36 @@ class EntryLocator {
   std::vector<Placed> by_start_;
 };
 
-// How many findings of `a` and `b` match one to one (both get sorted).
-[[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a,
-                                            std::vector<FindingKey>& b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
+// `keys` in order, for `matching_findings`: by entry first, with a counting
+// sort (there are hundreds of thousands of keys but few per entry), then by
+// what they say within each entry. `entries` bounds the entry indexes; a key
+// outside every entry sorts last.
+void sort_finding_keys(std::vector<FindingKey>& keys, std::size_t entries,
+                       std::vector<FindingKey>& scratch) {
+  std::vector<std::uint32_t> starts(entries + 2, 0);
+  const auto bucket = [entries](const FindingKey& key) {
+    return key.entry == kNoEntry ? entries : std::size_t{key.entry};
+  };
+  for (const FindingKey& key : keys) ++starts[bucket(key) + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  scratch.resize(keys.size());
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const FindingKey& key : keys) scratch[next[bucket(key)]++] = key;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    if (starts[i + 1] - starts[i] > 1) {
+      std::sort(scratch.begin() + starts[i], scratch.begin() + starts[i + 1]);
+    }
+  }
+  keys.swap(scratch);
+}
+
+// How many findings of `a` and `b` match one to one (both get sorted);
+// `entries` bounds their entry indexes.
+[[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a, std::vector<FindingKey>& b,
+                                            std::size_t entries) {
+  std::vector<FindingKey> scratch;
+  sort_finding_keys(a, entries, scratch);
+  sort_finding_keys(b, entries, scratch);
   std::size_t matched = 0;
   for (auto x = a.begin(), y = b.begin(); x != a.end() && y != b.end();) {
     if (*x < *y) {
@@ -215,15 +241,21 @@ class FixPassSink final : public FindingsSink {
  public:
   // The rules run over `checked`, entries of `text` in source order; `origin`
   // gives each one's index among all entries (empty: `checked` are all).
+  // `mapper`, if given, maps `out`'s memory ahead of `written()`; it is
+  // stopped before `out` grows into new memory.
   FixPassSink(std::string_view text, std::span<const RawEntry> checked,
               std::span<const std::uint32_t> origin, bool keep_unchanged_keys, std::string& out,
-              PassRecord& record)
+              PassRecord& record, PageMapper* mapper = nullptr)
       : text_(text),
         checked_(checked),
         origin_(origin),
         keep_unchanged_keys_(keep_unchanged_keys),
         out_(out),
-        record_(record) {}
+        record_(record),
+        mapper_(mapper) {}
+
+  // How many bytes of the output are written, after each batch.
+  [[nodiscard]] const std::atomic<std::size_t>& written() const { return written_; }
 
   void file_findings(std::vector<DiagnosticList> findings) override {
     file_ = std::move(findings);
@@ -256,24 +288,33 @@ class FixPassSink final : public FindingsSink {
       const std::size_t begin = next;
       while (next < edits_.size() && edits_[next]->start <= span.end) ++next;
       if (begin == next) continue;
+      // The entry grows by at most what its edits insert.
+      std::size_t inserted = 0;
+      for (std::size_t i = begin; i < next; ++i) inserted += edits_[i]->replacement.size();
+      if (mapper_ != nullptr && out_.size() + span.size() + inserted + 1 > out_.capacity()) {
+        mapper_->stop();
+        mapper_ = nullptr;
+      }
       if (fix_entry(span, std::span(edits_).subspan(begin, next - begin))) {
         changed_[local] = 1;
         record_.changed.push_back(index_of(first + local));
       }
     }
+    written_.store(out_.size(), std::memory_order_relaxed);
     for (std::size_t i = 0; i < findings.size(); ++i) {
       const Diagnostic finding = findings[i];
       const std::uint32_t local = entry_holding(entries, finding.start);
       const bool in_entry = local < entries.size();
-      const FindingKey key{in_entry ? index_of(first + local) : kNoEntry,
-                           finding_identity(finding)};
+      const auto key = [&] {
+        return FindingKey{in_entry ? index_of(first + local) : kNoEntry, finding_identity(finding)};
+      };
       if (in_entry && changed_[local] != 0) {
-        record_.changed_keys.push_back(key);
+        record_.changed_keys.push_back(key());
         if (finding.fixable()) record_.changed_fixable.set(static_cast<std::size_t>(finding.rule));
         continue;
       }
       ++record_.unchanged_findings;
-      if (keep_unchanged_keys_) record_.unchanged_keys.push_back(key);
+      if (keep_unchanged_keys_) record_.unchanged_keys.push_back(key());
       if (finding.fixable()) record_.stuck.set(static_cast<std::size_t>(finding.rule));
     }
   }
@@ -332,6 +373,8 @@ class FixPassSink final : public FindingsSink {
   bool keep_unchanged_keys_;
   std::string& out_;
   PassRecord& record_;
+  PageMapper* mapper_;
+  std::atomic<std::size_t> written_{0};
   std::optional<EditError> error_;
   std::vector<DiagnosticList> file_;
   std::vector<const TextEdit*> file_edits_;
@@ -478,12 +521,11 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
     // never touched.
     out.reserve(text.size() + text.size() / 8 + 64);
     advise_huge_pages(out.data(), out.capacity());
-    // A first pass usually changes much of a file, so its output is mapped
-    // ahead on another core; later ones write little, and mapping all of
-    // their reservation would cost more than it saves.
+    // The output's memory is mapped on another core, a little ahead of the
+    // entries written.
     PageMapper mapper;
-    if (first) mapper.start({std::as_bytes(std::span(out.data(), out.capacity()))});
-    FixPassSink sink(text, checked->entries, origin, !first, out, record);
+    FixPassSink sink(text, checked->entries, origin, !first, out, record, &mapper);
+    mapper.start_ahead_of(std::as_bytes(std::span(out.data(), out.capacity())), sink.written());
     run(text, *checked, first ? config : entry_rules_only,
         first ? RuleRound::First : RuleRound::Again, sink);
     mapper.stop();
@@ -544,12 +586,13 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
       fixed_texts[changed.origin[i]] = written.substr(span.start, span.size());
     }
   }
+  outcome.replacements.reserve(rounds.empty() ? 0 : rounds.front().origin.size());
   for (std::size_t i = 0; i < raw.entries.size(); ++i) {
     if (!fixed_texts[i].empty()) outcome.replacements.push_back({raw.entries[i].span, fixed_texts[i]});
   }
   bool written = true;
   std::jthread writer;
-  if (write_to != nullptr && outcome.changed()) {
+  if (write_to != nullptr) {
     writer = std::jthread([&] { written = outcome.write_text(source, *write_to); });
   }
 
@@ -605,8 +648,10 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   }
   unsettled |= final_file.file_fixable;
 
-  const std::size_t kept = original_kept + matching_findings(original_keys, final_keys) +
-                           matching_findings(original_file.file_keys, final_file.file_keys);
+  const std::size_t entries = raw.entries.size();
+  const std::size_t kept =
+      original_kept + matching_findings(original_keys, final_keys, entries) +
+      matching_findings(original_file.file_keys, final_file.file_keys, entries);
   outcome.fixed = original_findings - kept;
   outcome.remaining = final_entry_findings + final_file.file_findings;
   for (const LintRuleInfo& info : kLintRules) {
@@ -635,15 +680,10 @@ Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view sou
   auto outcome = fix_to_fixed_point(source, raw, config, run, &temp->sink());
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   // On failure the temporary file is discarded and the input stays as it
-  // was; a file the fixes left as it was is not written at all, so that
-  // tools watching its time of change see nothing happen.
-  if (outcome->changed()) {
-    if (outcome->write_failed) {
-      return std::unexpected(edit_error_into(EditError::Io, *temp));
-    }
-    if (auto committed = temp->commit(path); !committed) {
-      return std::unexpected(std::move(committed.error()));
-    }
+  // was. The file is replaced even when nothing changed.
+  if (outcome->write_failed) return std::unexpected(edit_error_into(EditError::Io, *temp));
+  if (auto committed = temp->commit(path); !committed) {
+    return std::unexpected(std::move(committed.error()));
   }
   if (counts != nullptr) {
     counts->total += outcome->fixed + outcome->remaining;

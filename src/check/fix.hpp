@@ -84,7 +84,7 @@ struct FixOutcome {
 // one before changed (the first pass: everything), re-reading each changed
 // entry, and applies their fixes by the rules of `apply_edits`, until a pass
 // changes nothing or `kMaxFixPasses` passes have run. `raw` is `source`
-// parsed; `run` runs the rules. With `write_to`, a changed text is written
+// parsed; `run` runs the rules. With `write_to`, the fixed text is written
 // there (see `FixOutcome::write_failed`) while the last findings are
 // counted. Fails only with an edit that has invalid boundaries ("Invalid
 // range boundaries (bug)").
@@ -100,8 +100,8 @@ struct FixOutcome {
 [[nodiscard]] std::string unsettled_fixes_warning(const FixOutcome& outcome);
 
 // `check --fix` on `path`, whose text `source` parses into `raw`: fixes it
-// to a fixed point and, when that changed it, replaces the file with the
-// result through a temporary file in the working directory, created before
+// to a fixed point and replaces the file with the result (even when nothing
+// changed) through a temporary file in the working directory, created before
 // the fixed text is produced;
 // prints "Found {n} error{s} ({k} fixed, {r} remaining).", k and r as in
 // `FixOutcome` and n their sum, and the warnings of `unsettled_fixes_warning`.
