@@ -449,6 +449,57 @@ struct ChangedEntries {
   std::vector<std::uint32_t> origin;
 };
 
+// The changed entries' fixed texts, in source order: each as the last pass
+// that changed it wrote it. `outputs` are the passes' outputs, `rounds` what
+// was read from them.
+[[nodiscard]] std::vector<FixOutcome::Replacement> replacements_of(
+    std::span<const RawEntry> entries, const std::deque<ChangedEntries>& rounds,
+    const std::deque<std::string>& outputs) {
+  std::vector<std::string_view> fixed(entries.size());
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    const std::string_view written = outputs[round];
+    const ChangedEntries& changed = rounds[round];
+    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
+      const Span span = changed.raw.entries[i].span;
+      fixed[changed.origin[i]] = written.substr(span.start, span.size());
+    }
+  }
+  std::vector<FixOutcome::Replacement> replacements;
+  replacements.reserve(rounds.empty() ? 0 : rounds.front().origin.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!fixed[i].empty()) replacements.push_back({entries[i].span, fixed[i]});
+  }
+  return replacements;
+}
+
+// Sets `all` to the entries as fixed: each one as the last pass that changed
+// it read it, the others as read (`entries`, of a text of `text_size`
+// bytes). Each pass's output is thought of as placed after the text as read
+// and the outputs before it, so that
+// every entry has a place of its own for the file rules' findings to point
+// to; the positions in `rounds` are moved there. (File rules look at entries
+// only through their fields, never at the text by position.) False, with
+// nothing changed, when those places do not fit in a text's positions.
+[[nodiscard]] bool place_fixed_entries(std::size_t text_size, std::span<const RawEntry> entries,
+                                       std::deque<ChangedEntries>& rounds,
+                                       const std::deque<std::string>& outputs,
+                                       RawBibliography& all) {
+  std::uint64_t end = text_size;
+  for (const std::string& output : outputs) end += output.size();
+  if (end > kMaxSourceSize) return false;
+  all.entries.assign(entries.begin(), entries.end());
+  std::uint64_t base = text_size;
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    ChangedEntries& changed = rounds[round];
+    move_positions(changed.raw, static_cast<std::uint32_t>(base));
+    base += outputs[round].size();
+    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
+      all.entries[changed.origin[i]] = changed.raw.entries[i];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FixOutcome::write_text(std::string_view source, ByteSink& out) const {
@@ -574,78 +625,49 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
     origin = changed.origin;
   }
 
-  // The fixed text: each changed entry as the last pass that changed it
-  // wrote it. It is written out on another thread while the file rules'
-  // findings of it are counted.
-  std::vector<std::string_view> fixed_texts(raw.entries.size());
-  for (std::size_t round = 0; round < rounds.size(); ++round) {
-    const std::string_view written = outcome.storage[round];
-    const ChangedEntries& changed = rounds[round];
-    for (std::size_t i = 0; i < changed.origin.size(); ++i) {
-      const Span span = changed.raw.entries[i].span;
-      fixed_texts[changed.origin[i]] = written.substr(span.start, span.size());
+  outcome.replacements = replacements_of(raw.entries, rounds, outcome.storage);
+
+  // The file rules' findings of the fixed text: over the entries as fixed,
+  // or, when they cannot all be given a place of their own, over the fixed
+  // text read anew.
+  PassRecord final_file;
+  RawBibliography all;
+  std::string whole;
+  if (rounds.empty()) {
+    final_file.file_findings = original_file.file_findings;
+    final_file.file_keys = original_file.file_keys;
+    final_file.file_fixable = original_file.file_fixable;
+  } else if (!place_fixed_entries(source.size(), raw.entries, rounds, outcome.storage, all)) {
+    whole = outcome.text(source);
+    auto parsed = parse_raw(whole);
+    if (!parsed || parsed->entries.size() != raw.entries.size()) {
+      // Each changed entry was read on its own; read as a whole, the text
+      // should not differ. Should it, nothing is fixed rather than a file
+      // written that does not read.
+      outcome = FixOutcome{};
+      outcome.remaining = original_findings;
+      outcome.discarded_unreadable = true;
+      if (write_to != nullptr) outcome.write_failed = !outcome.write_text(source, *write_to);
+      return outcome;
     }
+    all = std::move(*parsed);
   }
-  outcome.replacements.reserve(rounds.empty() ? 0 : rounds.front().origin.size());
-  for (std::size_t i = 0; i < raw.entries.size(); ++i) {
-    if (!fixed_texts[i].empty()) outcome.replacements.push_back({raw.entries[i].span, fixed_texts[i]});
-  }
+
+  // The fixed text is written out on another thread meanwhile.
   bool written = true;
   std::jthread writer;
   if (write_to != nullptr) {
     writer = std::jthread([&] { written = outcome.write_text(source, *write_to); });
   }
-
-  PassRecord final_file;
-  bool readable = true;
-  if (rounds.empty()) {
-    final_file.file_findings = original_file.file_findings;
-    final_file.file_keys = original_file.file_keys;
-    final_file.file_fixable = original_file.file_fixable;
-  } else {
+  if (!rounds.empty()) {
     const LintConfig file_rules_only =
         without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
-    // The entries as fixed: each one as the last pass that changed it read
-    // it, the others as read. Each pass's output is thought of as placed
-    // after the text as read and the outputs before it, so that every entry
-    // has a place of its own for the file rules' findings to point to. (File
-    // rules look at entries only through their fields, never at the text by
-    // position.)
-    RawBibliography all;
-    all.entries.assign(raw.entries.begin(), raw.entries.end());
-    std::uint64_t base = source.size();
-    for (std::size_t round = 0; round < rounds.size(); ++round) {
-      ChangedEntries& changed = rounds[round];
-      const std::size_t size = outcome.storage[round].size();
-      if (base + size <= kMaxSourceSize) move_positions(changed.raw, static_cast<std::uint32_t>(base));
-      base += size;
-      for (std::size_t i = 0; i < changed.origin.size(); ++i) {
-        all.entries[changed.origin[i]] = changed.raw.entries[i];
-      }
-    }
-    if (base <= kMaxSourceSize) {
-      FileFindingsSink sink(all.entries, final_file);
-      run(source, all, file_rules_only, RuleRound::Again, sink);
-    } else {
-      // Too large to give every entry a place of its own: the file rules
-      // run over the fixed text, read anew.
-      const std::string whole = outcome.text(source);
-      auto parsed = parse_raw(whole);
-      readable = parsed && parsed->entries.size() == raw.entries.size();
-      if (readable) {
-        FileFindingsSink sink(parsed->entries, final_file);
-        run(whole, *parsed, file_rules_only, RuleRound::Again, sink);
-      }
-    }
+    FileFindingsSink sink(all.entries, final_file);
+    run(whole.empty() ? source : std::string_view(whole), all, file_rules_only, RuleRound::Again,
+        sink);
   }
   if (writer.joinable()) writer.join();
   outcome.write_failed = !written;
-  if (!readable) {
-    // Each changed entry was read on its own; read as a whole, the text
-    // should not differ. Should it, nothing is fixed rather than a file
-    // written that does not read.
-    return FixOutcome{{}, {}, 0, original_findings, {}, true, false};
-  }
   unsettled |= final_file.file_fixable;
 
   const std::size_t entries = raw.entries.size();
