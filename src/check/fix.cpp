@@ -135,36 +135,11 @@ class EntryLocator {
   std::vector<Placed> by_start_;
 };
 
-// `keys` in order, for `matching_findings`: by entry first, with a counting
-// sort (there are hundreds of thousands of keys but few per entry), then by
-// what they say within each entry. `entries` bounds the entry indexes; a key
-// outside every entry sorts last.
-void sort_finding_keys(std::vector<FindingKey>& keys, std::size_t entries,
-                       std::vector<FindingKey>& scratch) {
-  std::vector<std::uint32_t> starts(entries + 2, 0);
-  const auto bucket = [entries](const FindingKey& key) {
-    return key.entry == kNoEntry ? entries : std::size_t{key.entry};
-  };
-  for (const FindingKey& key : keys) ++starts[bucket(key) + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-  scratch.resize(keys.size());
-  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (const FindingKey& key : keys) scratch[next[bucket(key)]++] = key;
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-    if (starts[i + 1] - starts[i] > 1) {
-      std::sort(scratch.begin() + starts[i], scratch.begin() + starts[i + 1]);
-    }
-  }
-  keys.swap(scratch);
-}
-
-// How many findings of `a` and `b` match one to one (both get sorted);
-// `entries` bounds their entry indexes.
-[[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a, std::vector<FindingKey>& b,
-                                            std::size_t entries) {
-  std::vector<FindingKey> scratch;
-  sort_finding_keys(a, entries, scratch);
-  sort_finding_keys(b, entries, scratch);
+// How many findings of `a` and `b` match one to one (both get sorted).
+[[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a,
+                                            std::vector<FindingKey>& b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
   std::size_t matched = 0;
   for (auto x = a.begin(), y = b.begin(); x != a.end() && y != b.end();) {
     if (*x < *y) {
@@ -472,23 +447,30 @@ struct ChangedEntries {
   return replacements;
 }
 
-// Sets `all` to the entries as fixed: each one as the last pass that changed
-// it read it, the others as read (`entries`, of a text of `text_size`
-// bytes). Each pass's output is thought of as placed after the text as read
-// and the outputs before it, so that
-// every entry has a place of its own for the file rules' findings to point
-// to; the positions in `rounds` are moved there. (File rules look at entries
-// only through their fields, never at the text by position.) False, with
-// nothing changed, when those places do not fit in a text's positions.
-[[nodiscard]] bool place_fixed_entries(std::size_t text_size, std::span<const RawEntry> entries,
-                                       std::deque<ChangedEntries>& rounds,
-                                       const std::deque<std::string>& outputs,
-                                       RawBibliography& all) {
+// Whether the passes' outputs can be thought of as placed one after the
+// other behind the text as read, of `text_size` bytes, within a text's
+// positions: see `place_fixed_entries`.
+[[nodiscard]] bool outputs_fit_behind(std::size_t text_size,
+                                      const std::deque<std::string>& outputs) {
   std::uint64_t end = text_size;
   for (const std::string& output : outputs) end += output.size();
-  if (end > kMaxSourceSize) return false;
+  return end <= kMaxSourceSize;
+}
+
+// The entries as fixed: each one as the last pass that changed it read it,
+// the others as read (`entries`, of a text of `text_size` bytes). Each pass's
+// output is thought of as placed after the text as read and the outputs
+// before it (they must fit: `outputs_fit_behind`), so that every entry has a
+// place of its own for the file rules' findings to point to; the positions
+// in `rounds` are moved there. (File rules look at entries only through
+// their fields, never at the text by position.)
+[[nodiscard]] RawBibliography place_fixed_entries(std::size_t text_size,
+                                                  std::span<const RawEntry> entries,
+                                                  std::deque<ChangedEntries>& rounds,
+                                                  const std::deque<std::string>& outputs) {
+  RawBibliography all;
   all.entries.assign(entries.begin(), entries.end());
-  std::uint64_t base = text_size;
+  std::size_t base = text_size;
   for (std::size_t round = 0; round < rounds.size(); ++round) {
     ChangedEntries& changed = rounds[round];
     move_positions(changed.raw, static_cast<std::uint32_t>(base));
@@ -497,7 +479,7 @@ struct ChangedEntries {
       all.entries[changed.origin[i]] = changed.raw.entries[i];
     }
   }
-  return true;
+  return all;
 }
 
 }  // namespace
@@ -630,14 +612,10 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   // The file rules' findings of the fixed text: over the entries as fixed,
   // or, when they cannot all be given a place of their own, over the fixed
   // text read anew.
-  PassRecord final_file;
+  const bool placed = outputs_fit_behind(source.size(), outcome.storage);
   RawBibliography all;
   std::string whole;
-  if (rounds.empty()) {
-    final_file.file_findings = original_file.file_findings;
-    final_file.file_keys = original_file.file_keys;
-    final_file.file_fixable = original_file.file_fixable;
-  } else if (!place_fixed_entries(source.size(), raw.entries, rounds, outcome.storage, all)) {
+  if (!placed) {
     whole = outcome.text(source);
     auto parsed = parse_raw(whole);
     if (!parsed || parsed->entries.size() != raw.entries.size()) {
@@ -659,21 +637,24 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   if (write_to != nullptr) {
     writer = std::jthread([&] { written = outcome.write_text(source, *write_to); });
   }
-  if (!rounds.empty()) {
+  PassRecord final_file;
+  if (rounds.empty()) {
+    final_file.file_findings = original_file.file_findings;
+    final_file.file_keys = original_file.file_keys;
+    final_file.file_fixable = original_file.file_fixable;
+  } else {
+    if (placed) all = place_fixed_entries(source.size(), raw.entries, rounds, outcome.storage);
     const LintConfig file_rules_only =
         without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
     FileFindingsSink sink(all.entries, final_file);
-    run(whole.empty() ? source : std::string_view(whole), all, file_rules_only, RuleRound::Again,
-        sink);
+    run(placed ? source : std::string_view(whole), all, file_rules_only, RuleRound::Again, sink);
   }
   if (writer.joinable()) writer.join();
   outcome.write_failed = !written;
   unsettled |= final_file.file_fixable;
 
-  const std::size_t entries = raw.entries.size();
-  const std::size_t kept =
-      original_kept + matching_findings(original_keys, final_keys, entries) +
-      matching_findings(original_file.file_keys, final_file.file_keys, entries);
+  const std::size_t kept = original_kept + matching_findings(original_keys, final_keys) +
+                           matching_findings(original_file.file_keys, final_file.file_keys);
   outcome.fixed = original_findings - kept;
   outcome.remaining = final_entry_findings + final_file.file_findings;
   for (const LintRuleInfo& info : kLintRules) {
