@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,11 +27,19 @@ constexpr std::array<std::string_view, 14> kBibtexTypes = {
     "phdthesis",    "proceedings",   "techreport", "unpublished",
 };
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kObsoleteBiblatexTypes = {{
-    {"conference", "inproceedings"},
-    {"mastersthesis", "thesis"},
-    {"phdthesis", "thesis"},
-    {"techreport", "report"},
+// An obsolete BibLaTeX type, the type that replaced it, and the value of the
+// `type` field that keeps what the old type said and the new one does not
+// (the key BibLaTeX styles print for it); empty when nothing is lost.
+struct ObsoleteType {
+  std::string_view old_type;
+  std::string_view new_type;
+  std::string_view kind;
+};
+constexpr std::array<ObsoleteType, 4> kObsoleteBiblatexTypes = {{
+    {"conference", "inproceedings", ""},
+    {"mastersthesis", "thesis", "mathesis"},
+    {"phdthesis", "thesis", "phdthesis"},
+    {"techreport", "report", "techreport"},
 }};
 
 // Title phrases and the type each implies, in BibTeX and in BibLaTeX. The
@@ -104,15 +113,21 @@ void entry_type(CheckContext& ctx, const RawEntry& entry) {
                "Use standard BibTeX entry type");
     return;
   }
-  for (const auto& [old_type, new_type] : kObsoleteBiblatexTypes) {
+  for (const auto& [old_type, new_type, kind] : kObsoleteBiblatexTypes) {
     if (type != old_type) continue;
     // Keep the file's habit: a type written all in capitals stays in capitals.
     std::string replacement =
         has_lowercase_letter(entry.kind) ? std::string(new_type) : ascii_uppercase(new_type);
+    std::vector<TextEdit> edits = {replace_edit(entry.kind_span, std::move(replacement))};
+    // @phdthesis becomes @thesis with `type = {phdthesis}`: without the
+    // field, the fix would lose which kind of thesis or report it was.
+    if (!kind.empty() && !entry.fields.empty() && find_field(entry, "type") == nullptr) {
+      const std::uint32_t end = entry.fields.back().value_span.end;
+      edits.push_back(TextEdit{end, end, fmt::format(FMT_COMPILE(", type = {{{}}}"), kind)});
+    }
     ctx.report(LintRule::BIB02, entry.kind_span,
                fmt::format(FMT_COMPILE("Obsolete entry type @{}"), old_type),
-               fmt::format(FMT_COMPILE("Use @{}"), new_type),
-               {replace_edit(entry.kind_span, std::move(replacement))});
+               fmt::format(FMT_COMPILE("Use @{}"), new_type), std::move(edits));
     return;
   }
 }

@@ -25,13 +25,18 @@ TEST(EntryType, BibtexFile) {
   expect_rule_cases(LintRule::BIB02, Dialect::BibTeX, cases);
 }
 
-// BibLaTeX files get the current type, in the case the old one was written in.
+// BibLaTeX files get the current type, in the case the old one was written in,
+// and a `type` field saying what the old type said when the entry has none.
 TEST(EntryType, BiblatexFile) {
   const RuleCase cases[] = {
       {.name = "PhdThesis",
        .source = "@PhdThesis{a, title = {T}}",
        .findings = {{"Obsolete entry type @phdthesis", "Use @thesis", "PhdThesis"}},
-       .fixed = "@thesis{a, title = {T}}"},
+       .fixed = "@thesis{a, title = {T}, type = {phdthesis}}"},
+      {.name = "a type field is kept",
+       .source = "@mastersthesis{a, title = {T}, type = {Diplomarbeit}}",
+       .findings = {{"Obsolete entry type @mastersthesis", "Use @thesis", "mastersthesis"}},
+       .fixed = "@thesis{a, title = {T}, type = {Diplomarbeit}}"},
       {.name = "all capitals stay capitals",
        .source = "@TECHREPORT{a,}",
        .findings = {{"Obsolete entry type @techreport", "Use @report", "TECHREPORT"}},
