@@ -47,8 +47,15 @@ struct CheckCounts {
   std::size_t fixable = 0;
 };
 
-// What fixing a text came to.
+// What fixing a text came to. It moves but does not copy: `replacements`
+// view the texts in `storage`.
 struct FixOutcome {
+  FixOutcome() = default;
+  FixOutcome(FixOutcome&&) = default;
+  FixOutcome& operator=(FixOutcome&&) = default;
+  FixOutcome(const FixOutcome&) = delete;
+  FixOutcome& operator=(const FixOutcome&) = delete;
+
   // An entry whose text the fixes changed: where it was in the text as read,
   // and its fixed text.
   struct Replacement {
