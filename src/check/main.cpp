@@ -322,11 +322,14 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   // network library on its first request.
   std::optional<net::OnlineClient> client;
   std::optional<OnlineAccess> access;
+  // Fixing checks the entries it changes again: their URLs and DOIs are
+  // asked about once.
+  ProbeAnswers answers;
   if (online && online_rule_active(config->lint)) {
     auto opened = net::open_online_client(std::move(online_settings.net));
     if (!opened) return std::unexpected(std::move(opened.error()));
     client.emplace(std::move(*opened));
-    access.emplace(OnlineAccess{*client, online_settings.timeout});
+    access.emplace(OnlineAccess{*client, online_settings.timeout, fix ? &answers : nullptr});
   }
   const OnlineAccess* with_online = access ? &*access : nullptr;
 

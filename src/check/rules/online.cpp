@@ -215,7 +215,32 @@ bool is_resolver_url(std::string_view url) {
 
 }  // namespace
 
-Result<long> probe_url(const OnlineAccess& online, const std::string& url) {
+template <class T>
+Result<T> ProbeAnswers::remembered(std::unordered_map<std::string, Result<T>>& known,
+                                   const std::string& url, const std::function<Result<T>()>& ask) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto answer = known.find(url); answer != known.end()) return answer->second;
+  }
+  Result<T> answer = ask();
+  const std::lock_guard lock(mutex_);
+  known.try_emplace(url, answer);
+  return answer;
+}
+
+Result<long> ProbeAnswers::status(const std::string& url,
+                                  const std::function<Result<long>()>& ask) {
+  return remembered(statuses_, url, ask);
+}
+
+Result<std::string> ProbeAnswers::final_url(const std::string& url,
+                                            const std::function<Result<std::string>()>& ask) {
+  return remembered(final_urls_, url, ask);
+}
+
+namespace {
+
+Result<long> ask_status(const OnlineAccess& online, const std::string& url) {
   net::HttpRequest request = probe_request(online, url, net::HttpMethod::Head);
   Result<net::HttpResponse> answer = send(online, request);
   // Servers that do not take HEAD are asked again with a GET.
@@ -227,10 +252,22 @@ Result<long> probe_url(const OnlineAccess& online, const std::string& url) {
   return answer->status;
 }
 
-Result<std::string> final_url(const OnlineAccess& online, const std::string& url) {
+Result<std::string> ask_final_url(const OnlineAccess& online, const std::string& url) {
   Result<net::HttpResponse> answer = send(online, probe_request(online, url, net::HttpMethod::Get));
   if (!answer) return std::unexpected(std::move(answer.error()));
   return std::move(answer->final_url);
+}
+
+}  // namespace
+
+Result<long> probe_url(const OnlineAccess& online, const std::string& url) {
+  if (online.answers == nullptr) return ask_status(online, url);
+  return online.answers->status(url, [&] { return ask_status(online, url); });
+}
+
+Result<std::string> final_url(const OnlineAccess& online, const std::string& url) {
+  if (online.answers == nullptr) return ask_final_url(online, url);
+  return online.answers->final_url(url, [&] { return ask_final_url(online, url); });
 }
 
 bool same_url(std::string_view a, std::string_view b) {

@@ -4,15 +4,20 @@
 //
 // A network problem never ends the run: for the two reachability rules it is
 // the finding, for the other two it means there is nothing to report. URL and
-// DOI probes are never cached; the retraction answers are, for a day.
+// DOI probes are never cached from one run to the next (a run that checks
+// entries again asks each URL once: see `ProbeAnswers`); the retraction
+// answers are, for a day.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.hpp"
@@ -30,11 +35,35 @@ inline constexpr std::chrono::milliseconds kOnlineRequestTimeout = std::chrono::
 // How long a retraction answer is reused.
 inline constexpr std::uint64_t kRetractionCacheTtlS = 86400;
 
+// The answers of the probes of one run, by URL, for a run that checks
+// entries again: `check --fix` checks each entry it changed once more, and
+// its URL and DOI, most often unchanged, would be asked about again. Safe to
+// use from several threads; two threads asking at once may both send.
+class ProbeAnswers {
+ public:
+  [[nodiscard]] Result<long> status(const std::string& url,
+                                    const std::function<Result<long>()>& ask);
+  [[nodiscard]] Result<std::string> final_url(const std::string& url,
+                                              const std::function<Result<std::string>()>& ask);
+
+ private:
+  template <class T>
+  [[nodiscard]] Result<T> remembered(std::unordered_map<std::string, Result<T>>& known,
+                                     const std::string& url,
+                                     const std::function<Result<T>()>& ask);
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Result<long>> statuses_;
+  std::unordered_map<std::string, Result<std::string>> final_urls_;
+};
+
 // What the network rules work with: the run's client (its HTTP client, cache
-// and service addresses) and the limit of each request.
+// and service addresses), the limit of each request, and the answers already
+// given in this run when they are to be kept.
 struct OnlineAccess {
   const net::OnlineClient& client;
   std::chrono::milliseconds timeout = kOnlineRequestTimeout;
+  ProbeAnswers* answers = nullptr;
 };
 
 // The status of `url`: a HEAD request, repeated as a GET when the server does

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -514,7 +516,13 @@ class OnlineCommand : public OnlineRules {
 
 TEST_F(OnlineCommand, ReportsInPlaceAndFixes) {
   std::string base;
+  std::mutex asked_mutex;
+  std::map<std::string, int> asked;  // requests by target
   FakeService resolver([&](const SeenRequest& req) {
+    {
+      const std::lock_guard lock(asked_mutex);
+      ++asked[req.target];
+    }
     if (req.target == "/10.1000/abc") return redirect_to(base + "article/abc");
     if (req.target == "/article/abc" || req.target.starts_with("/works")) {
       return req.target.starts_with("/works") ? json_reply(R"({"results":[]})") : status_reply(200);
@@ -546,9 +554,19 @@ TEST_F(OnlineCommand, ReportsInPlaceAndFixes) {
             std::string::npos);
   EXPECT_NE(report.out.find("Found 3 errors."), std::string::npos);
 
+  {
+    const std::lock_guard lock(asked_mutex);
+    asked.clear();
+  }
   const Run fixed = run(text, true, services);
   ASSERT_TRUE(fixed.status.has_value());
   EXPECT_EQ(fixed.out, "Found 3 errors (2 fixed, 1 remaining).\n");
+  // Both entries change and are checked again, without asking again.
+  {
+    const std::lock_guard lock(asked_mutex);
+    EXPECT_EQ(asked["/dead"], 1);
+    EXPECT_EQ(asked["/10.1000/abc"], 2);  // the probe (HEAD) and the redirect (GET)
+  }
   EXPECT_EQ(read_text(dir_.path() / "refs.bib"),
             "@misc{a,\n  title = {T},\n  url = {" + base +
                 "dead},\n}\n\n@misc{b,\n  title = {U},\n  doi = {10.1000/abc},\n}\n");
