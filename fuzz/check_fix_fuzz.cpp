@@ -20,17 +20,18 @@ namespace {
 
 using citeforge::fuzz::require;
 
-citeforge::check::FixOutcome fix_fuzz_once(std::string_view text,
-                                           const citeforge::RawBibliography& raw,
-                                           citeforge::Dialect dialect,
+// Fixes `text`, which parses, reading it anew: fixing takes the parse over.
+citeforge::check::FixOutcome fix_fuzz_once(std::string_view text, citeforge::Dialect dialect,
                                            const citeforge::LintConfig& config) {
+  auto raw = citeforge::parse_raw(text);
+  require(raw.has_value(), "a text that parsed does not parse again");
   const citeforge::check::RuleRunner run =
       [&](std::string_view source, const citeforge::RawBibliography& parsed,
           const citeforge::LintConfig& lint, citeforge::check::RuleRound /*round*/,
           citeforge::check::FindingsSink& sink) {
         citeforge::check::run_rules(source, parsed, dialect, lint, sink);
       };
-  auto outcome = citeforge::check::fix_to_fixed_point(text, raw, config, run);
+  auto outcome = citeforge::check::fix_to_fixed_point(text, std::move(*raw), config, run);
   require(outcome.has_value(), "fixing failed");
   return std::move(*outcome);
 }
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((options & 4) != 0) config.journal_abbreviation = citeforge::NameStyle::Full;
   if ((options & 8) != 0) config.page_range_separator = "-";
 
-  const citeforge::check::FixOutcome first = fix_fuzz_once(text, *raw, dialect, config);
+  const citeforge::check::FixOutcome first = fix_fuzz_once(text, dialect, config);
   const std::string fixed = first.text(text);
   auto fixed_raw = citeforge::parse_raw(fixed);
   require(fixed_raw.has_value(), "fixed text does not parse");
@@ -63,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(remaining->fixable_count() == 0 || !first.unsettled.empty(),
           "fixable findings remain though every rule settled");
 
-  const citeforge::check::FixOutcome second =
-      fix_fuzz_once(fixed, *fixed_raw, dialect, config);
+  const citeforge::check::FixOutcome second = fix_fuzz_once(fixed, dialect, config);
   const std::string refixed = second.text(fixed);
   if (refixed == fixed) return 0;
   require(!first.unsettled.empty(), "a second fix changed a text that had settled");

@@ -381,17 +381,61 @@ class FixPassSink final : public FindingsSink {
   return codes;
 }
 
-// Reads the entries a pass wrote into `text` at `spans`; nothing when the
-// text does not read as exactly those entries, each filling its span (a fix
-// never adds or removes an entry, nor reaches past it).
-[[nodiscard]] std::optional<RawBibliography> read_changed_entries(std::string_view text,
-                                                                  std::span<const Span> spans) {
-  auto parsed = parse_raw(text);
-  if (!parsed || !parsed->strings.empty() || parsed->entries.size() != spans.size()) return {};
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (parsed->entries[i].span != spans[i]) return {};
+// Reads the entries a pass wrote into `text` at `spans` into `into`, whose
+// storage is reused; false when the text does not read as exactly those
+// entries, each filling its span (a fix never adds or removes an entry, nor
+// reaches past it).
+[[nodiscard]] bool read_changed_entries(std::string_view text, std::span<const Span> spans,
+                                        RawBibliography& into) {
+  if (!parse_bibliography_into(text, into) || !into.strings.empty() ||
+      into.entries.size() != spans.size()) {
+    return false;
   }
-  return std::move(*parsed);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (into.entries[i].span != spans[i]) return false;
+  }
+  return true;
+}
+
+// The entries of `raw` but those at `changed` (ascending), by index, their
+// fields and pieces copied into `kept`; the changed ones are left empty. So
+// the memory of `raw` can be used again.
+[[nodiscard]] std::vector<RawEntry> keep_unchanged_entries(const RawBibliography& raw,
+                                                           std::span<const std::uint32_t> changed,
+                                                           RawBibliography& kept) {
+  const auto unchanged = [&](auto visit) {
+    auto next_changed = changed.begin();
+    for (std::uint32_t i = 0; i < raw.entries.size(); ++i) {
+      if (next_changed != changed.end() && *next_changed == i) {
+        ++next_changed;
+        continue;
+      }
+      visit(i, raw.entries[i]);
+    }
+  };
+  std::size_t fields = 0;
+  std::size_t pieces = 0;
+  unchanged([&](std::uint32_t, const RawEntry& entry) {
+    fields += entry.fields.size();
+    for (const RawField& field : entry.fields) pieces += field.piece_count;
+  });
+  // Reserved whole, so that the spans taken below stay valid.
+  kept.field_storage.reserve(fields);
+  kept.piece_storage.reserve(pieces);
+  std::vector<RawEntry> entries(raw.entries.size());
+  unchanged([&](std::uint32_t i, const RawEntry& entry) {
+    const std::size_t first_field = kept.field_storage.size();
+    for (RawField field : entry.fields) {
+      const std::size_t first_piece = kept.piece_storage.size();
+      kept.piece_storage.insert(kept.piece_storage.end(), field.pieces().begin(),
+                                field.pieces().end());
+      field.piece_data = kept.piece_storage.data() + first_piece;
+      kept.field_storage.push_back(field);
+    }
+    entries[i] = entry;
+    entries[i].fields = {kept.field_storage.data() + first_field, entry.fields.size()};
+  });
+  return entries;
 }
 
 // Moves every position in `raw` by `base`: its text is thought of as placed
@@ -425,10 +469,10 @@ struct ChangedEntries {
 };
 
 // The changed entries' fixed texts, in source order: each as the last pass
-// that changed it wrote it. `outputs` are the passes' outputs, `rounds` what
-// was read from them.
+// that changed it wrote it. `entries` are where all entries were in the text
+// as read, `outputs` the passes' outputs, `rounds` what was read from them.
 [[nodiscard]] std::vector<FixOutcome::Replacement> replacements_of(
-    std::span<const RawEntry> entries, const std::deque<ChangedEntries>& rounds,
+    std::span<const Span> entries, const std::deque<ChangedEntries>& rounds,
     const std::deque<std::string>& outputs) {
   std::vector<std::string_view> fixed(entries.size());
   for (std::size_t round = 0; round < rounds.size(); ++round) {
@@ -442,7 +486,7 @@ struct ChangedEntries {
   std::vector<FixOutcome::Replacement> replacements;
   replacements.reserve(rounds.empty() ? 0 : rounds.front().origin.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!fixed[i].empty()) replacements.push_back({entries[i].span, fixed[i]});
+    if (!fixed[i].empty()) replacements.push_back({entries[i], fixed[i]});
   }
   return replacements;
 }
@@ -458,18 +502,18 @@ struct ChangedEntries {
 }
 
 // The entries as fixed: each one as the last pass that changed it read it,
-// the others as read (`entries`, of a text of `text_size` bytes). Each pass's
+// the others as read (`entries`, by index, of a text of `text_size` bytes). Each pass's
 // output is thought of as placed after the text as read and the outputs
 // before it (they must fit: `outputs_fit_behind`), so that every entry has a
 // place of its own for the file rules' findings to point to; the positions
 // in `rounds` are moved there. (File rules look at entries only through
 // their fields, never at the text by position.)
 [[nodiscard]] RawBibliography place_fixed_entries(std::size_t text_size,
-                                                  std::span<const RawEntry> entries,
+                                                  std::vector<RawEntry> entries,
                                                   std::deque<ChangedEntries>& rounds,
                                                   const std::deque<std::string>& outputs) {
   RawBibliography all;
-  all.entries.assign(entries.begin(), entries.end());
+  all.entries = std::move(entries);
   std::size_t base = text_size;
   for (std::size_t round = 0; round < rounds.size(); ++round) {
     ChangedEntries& changed = rounds[round];
@@ -508,7 +552,7 @@ std::string FixOutcome::text(std::string_view source) const {
   return text;
 }
 
-Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliography& raw,
+Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography raw,
                                       const LintConfig& config, const RuleRunner& run,
                                       ByteSink* write_to) {
   // The first pass runs every rule over the text as read. Later passes check
@@ -521,6 +565,13 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   const LintConfig entry_rules_only = without_rule_kinds(config, {RuleKind::File});
 
   FixOutcome outcome;
+  // Where the entries are in the text as read; and, once a pass has changed
+  // some, the others, kept apart so that the memory of `raw` can take in
+  // the changed ones as the next pass reads them.
+  std::vector<Span> entry_spans(raw.entries.size());
+  std::ranges::transform(raw.entries, entry_spans.begin(), &RawEntry::span);
+  std::vector<RawEntry> as_read;
+  RawBibliography unchanged_storage;
   // Each taken pass's output (in `outcome.storage`, where it stays put) and
   // the changed entries read from it.
   std::deque<ChangedEntries> rounds;
@@ -574,12 +625,17 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
 
     // The changed entries are taken when they read back as they were
     // written; otherwise this pass's fixes are left out.
-    std::optional<RawBibliography> next_checked;
+    bool taken = false;
+    RawBibliography next_checked;
     if (fixing && !record.changed.empty()) {
-      next_checked = read_changed_entries(out, record.changed_spans);
-      outcome.discarded_unreadable = outcome.discarded_unreadable || !next_checked;
+      if (first) {
+        as_read = keep_unchanged_entries(raw, record.changed, unchanged_storage);
+        next_checked = std::move(raw);
+      }
+      taken = read_changed_entries(out, record.changed_spans, next_checked);
+      outcome.discarded_unreadable = outcome.discarded_unreadable || !taken;
     }
-    if (!next_checked) {
+    if (!taken) {
       // Every entry checked keeps the text it had: its findings are final.
       record.unchanged_findings += record.changed_keys.size();
       record.unchanged_keys.insert(record.unchanged_keys.end(), record.changed_keys.begin(),
@@ -596,18 +652,18 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
       final_keys.insert(final_keys.end(), record.unchanged_keys.begin(),
                         record.unchanged_keys.end());
     }
-    if (!next_checked) {
+    if (!taken) {
       outcome.storage.pop_back();
       break;
     }
     ChangedEntries& changed = rounds.emplace_back(
-        ChangedEntries{std::move(*next_checked), std::move(record.changed)});
+        ChangedEntries{std::move(next_checked), std::move(record.changed)});
     text = out;
     checked = &changed.raw;
     origin = changed.origin;
   }
 
-  outcome.replacements = replacements_of(raw.entries, rounds, outcome.storage);
+  outcome.replacements = replacements_of(entry_spans, rounds, outcome.storage);
 
   // The file rules' findings of the fixed text: over the entries as fixed,
   // or, when they cannot all be given a place of their own, over the fixed
@@ -618,7 +674,7 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
   if (!placed) {
     whole = outcome.text(source);
     auto parsed = parse_raw(whole);
-    if (!parsed || parsed->entries.size() != raw.entries.size()) {
+    if (!parsed || parsed->entries.size() != entry_spans.size()) {
       // Each changed entry was read on its own; read as a whole, the text
       // should not differ. Should it, nothing is fixed rather than a file
       // written that does not read.
@@ -643,7 +699,9 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, const RawBibliogr
     final_file.file_keys = original_file.file_keys;
     final_file.file_fixable = original_file.file_fixable;
   } else {
-    if (placed) all = place_fixed_entries(source.size(), raw.entries, rounds, outcome.storage);
+    if (placed) {
+      all = place_fixed_entries(source.size(), std::move(as_read), rounds, outcome.storage);
+    }
     const LintConfig file_rules_only =
         without_rule_kinds(config, {RuleKind::Entry, RuleKind::Online});
     FileFindingsSink sink(all.entries, final_file);
@@ -676,11 +734,11 @@ std::string unsettled_fixes_warning(const FixOutcome& outcome) {
 }
 
 Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view source,
-                         const RawBibliography& raw, const LintConfig& config,
+                         RawBibliography raw, const LintConfig& config,
                          const RuleRunner& run, CommandIo io, CheckCounts* counts) {
   auto temp = WorkingDirTempFile::create();
   if (!temp) return std::unexpected(std::move(temp.error()));
-  auto outcome = fix_to_fixed_point(source, raw, config, run, &temp->sink());
+  auto outcome = fix_to_fixed_point(source, std::move(raw), config, run, &temp->sink());
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   // On failure the temporary file is discarded and the input stays as it
   // was. The file is replaced even when nothing changed.

@@ -91,12 +91,12 @@ struct FixOutcome {
 // one before changed (the first pass: everything), re-reading each changed
 // entry, and applies their fixes by the rules of `apply_edits`, until a pass
 // changes nothing or `kMaxFixPasses` passes have run. `raw` is `source`
-// parsed; `run` runs the rules. With `write_to`, the fixed text is written
+// parsed; its memory is used again. `run` runs the rules. With `write_to`, the fixed text is written
 // there (see `FixOutcome::write_failed`) while the last findings are
 // counted. Fails only with an edit that has invalid boundaries ("Invalid
 // range boundaries (bug)").
 [[nodiscard]] Result<FixOutcome> fix_to_fixed_point(std::string_view source,
-                                                    const RawBibliography& raw,
+                                                    RawBibliography raw,
                                                     const LintConfig& config,
                                                     const RuleRunner& run,
                                                     ByteSink* write_to = nullptr);
@@ -116,7 +116,7 @@ struct FixOutcome {
 // and the file stays as it was. With `counts`, n and k are added there
 // instead of being printed.
 [[nodiscard]] Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view source,
-                                       const RawBibliography& raw, const LintConfig& config,
+                                       RawBibliography raw, const LintConfig& config,
                                        const RuleRunner& run, CommandIo io,
                                        CheckCounts* counts = nullptr);
 

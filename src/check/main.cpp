@@ -355,7 +355,7 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
   // Standard input's fixed text goes to standard output, and only once it is
   // complete: an editor would take a partial text for the whole.
   if (target.text != nullptr) {
-    auto outcome = fix_to_fixed_point(*text, *raw, config->lint, runner);
+    auto outcome = fix_to_fixed_point(*text, std::move(*raw), config->lint, runner);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     io.out << outcome->text(*text);
     io.out.flush();
@@ -363,7 +363,7 @@ Result<int> run_check_command(const std::filesystem::path& input, Dialect dialec
            << unsettled_fixes_warning(*outcome);
     return outcome->remaining == 0 ? 0 : 1;
   }
-  return run_fix_mode(input, *text, *raw, config->lint, runner, io, target.counts);
+  return run_fix_mode(input, *text, std::move(*raw), config->lint, runner, io, target.counts);
 }
 
 }  // namespace citeforge::check

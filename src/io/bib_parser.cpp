@@ -134,8 +134,10 @@ const char* token_name(char c) {
 
 class Parser {
  public:
-  Parser(std::string_view text, RawBibliography& out)
-      : s_(text.data()), n_(text.size()), out_(out) {}
+  // `keep_memory`: `out`'s storage is being reused, so what the vectors
+  // overshoot is not given back.
+  Parser(std::string_view text, RawBibliography& out, bool keep_memory = false)
+      : s_(text.data()), n_(text.size()), out_(out), keep_memory_(keep_memory) {}
 
   // Parses the whole text into `out_`.
   std::optional<ParseError> run() {
@@ -499,6 +501,7 @@ class Parser {
   // Gives back what the vectors overshot by more than a quarter.
   void finish() {
     mapper_.stop();
+    if (keep_memory_) return;
     shrink(out_.field_storage, [this](const RawField* from, const RawField* to) {
       for (RawEntry& e : out_.entries) e.fields = moved(e.fields, from, to);
     });
@@ -520,6 +523,7 @@ class Parser {
   const char* s_;
   std::size_t n_;
   RawBibliography& out_;
+  bool keep_memory_;
   PageMapper mapper_;
 };
 
@@ -577,14 +581,36 @@ Error to_error(const ParseError& error) {
   return make_error(fmt::format("{}: {}-{}", error.message, error.span.start, error.span.end));
 }
 
-std::expected<RawBibliography, ParseError> parse_bibliography(std::string_view text) {
+namespace {
+
+// Parses `text` into `out`, which is empty; see `Parser` for `keep_memory`.
+std::expected<void, ParseError> parse_into(std::string_view text, RawBibliography& out,
+                                           bool keep_memory) {
   if (text.size() > kMaxSourceSize) {
     return std::unexpected(ParseError{"text larger than 4 GiB cannot be parsed", Span{}});
   }
-  RawBibliography raw;
-  Parser parser(text, raw);
+  Parser parser(text, out, keep_memory);
   if (auto error = parser.run()) return std::unexpected(std::move(*error));
+  return {};
+}
+
+}  // namespace
+
+std::expected<RawBibliography, ParseError> parse_bibliography(std::string_view text) {
+  RawBibliography raw;
+  if (auto parsed = parse_into(text, raw, false); !parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
   return raw;
+}
+
+std::expected<void, ParseError> parse_bibliography_into(std::string_view text,
+                                                        RawBibliography& out) {
+  out.entries.clear();
+  out.strings.clear();
+  out.field_storage.clear();
+  out.piece_storage.clear();
+  return parse_into(text, out, true);
 }
 
 Result<RawBibliography> parse_raw(std::string_view text) {

@@ -165,6 +165,11 @@ struct ParseError {
 // UTF-8 text). Texts longer than `kMaxSourceSize` are refused. Never fails on
 // text between entries.
 [[nodiscard]] std::expected<RawBibliography, ParseError> parse_bibliography(std::string_view text);
+// `parse_bibliography` into `out`, whose storage is emptied and reused, so
+// that parsing again needs no fresh memory. On an error `out` holds part of
+// the text.
+[[nodiscard]] std::expected<void, ParseError> parse_bibliography_into(std::string_view text,
+                                                                      RawBibliography& out);
 // `parse_bibliography` with the error turned into an `Error`.
 [[nodiscard]] Result<RawBibliography> parse_raw(std::string_view text);
 

@@ -315,6 +315,38 @@ TEST(BibParser, DenseInputGrowsStorage) {
   }
 }
 
+// Parsing into a bibliography that held another text reuses its storage
+// (when large enough) and gives what a fresh parse gives; a text that does
+// not parse gives the same error.
+TEST(BibParser, ParseIntoReusesStorage) {
+  std::string first;
+  for (int i = 0; i < 2000; ++i) {
+    first += "@misc{k" + std::to_string(i) + ", a = {x} # y, b = 2, c = \"z\"}\n";
+  }
+  RawBibliography reused = parse_ok(first);
+  const RawField* storage = reused.field_storage.data();
+  const std::string second = "@string{s = {v}}\n@book{b, title = {T} # s}\n@misc{m,}\n";
+  ASSERT_TRUE(parse_bibliography_into(second, reused).has_value());
+  EXPECT_EQ(reused.field_storage.data(), storage);
+  const RawBibliography fresh = parse_ok(second);
+  ASSERT_EQ(reused.entries.size(), fresh.entries.size());
+  ASSERT_EQ(reused.strings.size(), 1u);
+  EXPECT_EQ(reused.strings[0].name, "s");
+  for (std::size_t i = 0; i < fresh.entries.size(); ++i) {
+    EXPECT_EQ(reused.entries[i].span, fresh.entries[i].span);
+    EXPECT_EQ(reused.entries[i].key, fresh.entries[i].key);
+    ASSERT_EQ(reused.entries[i].fields.size(), fresh.entries[i].fields.size());
+    for (std::size_t j = 0; j < fresh.entries[i].fields.size(); ++j) {
+      EXPECT_EQ(reused.entries[i].fields[j].value_span, fresh.entries[i].fields[j].value_span);
+      EXPECT_EQ(value_text(reused.entries[i].fields[j].pieces()),
+                value_text(fresh.entries[i].fields[j].pieces()));
+    }
+  }
+  const auto broken = parse_bibliography_into("@misc{a, b = {", reused);
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_EQ(broken.error().message, parse_bibliography("@misc{a, b = {").error().message);
+}
+
 // Deep nesting is handled without recursion.
 TEST(BibParser, DeeplyNestedBraces) {
   std::string value(200000, '{');
