@@ -37,6 +37,20 @@ void advise_huge_pages(const void* data, std::size_t bytes) {
 #endif
 }
 
+namespace {
+
+#if defined(MADV_POPULATE_WRITE)
+// Maps the whole pages of [data, data + bytes); false when the kernel does
+// not take the advice (an old kernel says EINVAL), after which the writes
+// map the pages as usual.
+bool map_pages(const std::byte* data, std::size_t bytes) {
+  const std::span<std::byte> pages = whole_pages(data, bytes);
+  return pages.empty() || ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE) == 0;
+}
+#endif
+
+}  // namespace
+
 void PageMapper::start(std::vector<std::span<const std::byte>> buffers) {
 #if defined(MADV_POPULATE_WRITE)
   std::erase_if(buffers, [](std::span<const std::byte> b) { return b.size() < kLargeBuffer; });
@@ -52,12 +66,7 @@ void PageMapper::start(std::vector<std::span<const std::byte>> buffers) {
         if (offset >= buffer.size()) continue;
         const std::size_t length =
             slice + 1 == kSlices ? buffer.size() - offset : std::min(step, buffer.size() - offset);
-        const std::span<std::byte> pages = whole_pages(buffer.data() + offset, length);
-        // A kernel without this advice says EINVAL; the writes then map the
-        // pages as usual.
-        if (!pages.empty() && ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE) != 0) {
-          return;
-        }
+        if (!map_pages(buffer.data() + offset, length)) return;
       }
     }
   });
@@ -83,10 +92,7 @@ void PageMapper::start_ahead_of(std::span<const std::byte> buffer,
         continue;
       }
       const std::size_t end = std::min(wanted, mapped + kHugePage);
-      const std::span<std::byte> pages = whole_pages(buffer.data() + mapped, end - mapped);
-      if (!pages.empty() && ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE) != 0) {
-        return;
-      }
+      if (!map_pages(buffer.data() + mapped, end - mapped)) return;
       mapped = end;
     }
   });

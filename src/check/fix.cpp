@@ -94,16 +94,24 @@ struct FindingKey {
   return (message * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::uint64_t>(finding.rule);
 }
 
+// The index of the item among `items` (ordered by the start of
+// `span_of(item)`, spans not overlapping) whose span holds `offset`, its end
+// included; `items.size()` when none does.
+template <class Item, class SpanOf>
+[[nodiscard]] std::size_t item_holding(std::span<const Item> items, std::size_t offset,
+                                       SpanOf span_of) {
+  const auto after = std::upper_bound(
+      items.begin(), items.end(), offset,
+      [&](std::size_t at, const Item& item) { return at < span_of(item).start; });
+  if (after == items.begin() || offset > span_of(*(after - 1)).end) return items.size();
+  return static_cast<std::size_t>(after - items.begin() - 1);
+}
+
 // The index of the entry among `entries` (in source order) that holds
 // `offset`, an entry's end included; `entries.size()` when none does.
 [[nodiscard]] std::uint32_t entry_holding(std::span<const RawEntry> entries, std::size_t offset) {
-  const auto after =
-      std::upper_bound(entries.begin(), entries.end(), offset,
-                       [](std::size_t at, const RawEntry& entry) { return at < entry.span.start; });
-  if (after == entries.begin() || offset > (after - 1)->span.end) {
-    return static_cast<std::uint32_t>(entries.size());
-  }
-  return static_cast<std::uint32_t>(after - entries.begin() - 1);
+  return static_cast<std::uint32_t>(
+      item_holding(entries, offset, [](const RawEntry& entry) { return entry.span; }));
 }
 
 // Finds the entry that holds an offset, an entry's end included, among
@@ -120,11 +128,9 @@ class EntryLocator {
 
   // The index of the entry holding `offset`; `kNoEntry` when none does.
   [[nodiscard]] std::uint32_t entry_at(std::size_t offset) const {
-    const auto after = std::upper_bound(
-        by_start_.begin(), by_start_.end(), offset,
-        [](std::size_t at, const Placed& placed) { return at < placed.span.start; });
-    if (after == by_start_.begin() || offset > (after - 1)->span.end) return kNoEntry;
-    return (after - 1)->index;
+    const std::size_t at = item_holding(std::span<const Placed>(by_start_), offset,
+                                        [](const Placed& placed) { return placed.span; });
+    return at == by_start_.size() ? kNoEntry : by_start_[at].index;
   }
 
  private:
@@ -263,12 +269,14 @@ class FixPassSink final : public FindingsSink {
       const std::size_t begin = next;
       while (next < edits_.size() && edits_[next]->start <= span.end) ++next;
       if (begin == next) continue;
-      // The entry grows by at most what its edits insert.
-      std::size_t inserted = 0;
-      for (std::size_t i = begin; i < next; ++i) inserted += edits_[i]->replacement.size();
-      if (mapper_ != nullptr && out_.size() + span.size() + inserted + 1 > out_.capacity()) {
-        mapper_->stop();
-        mapper_ = nullptr;
+      if (mapper_ != nullptr) {
+        // The entry grows by at most what its edits insert.
+        std::size_t inserted = 0;
+        for (std::size_t i = begin; i < next; ++i) inserted += edits_[i]->replacement.size();
+        if (out_.size() + span.size() + inserted + 1 > out_.capacity()) {
+          mapper_->stop();
+          mapper_ = nullptr;
+        }
       }
       if (fix_entry(span, std::span(edits_).subspan(begin, next - begin))) {
         changed_[local] = 1;
