@@ -76,9 +76,10 @@ void report_file_error(std::ostream& err, const fs::path& path, const Error& err
   err << "Error: " << path.string() << ": " << render_error_report(error) << "\n";
 }
 
-// Each file's text and parse are freed before the next file's are made.
-// Kept in the heap rather than handed back to the system, the same pages
-// serve the next file without a page fault and a zeroing each.
+// Memory freed is kept in the heap rather than handed back to the system, so
+// that the same pages serve again without a page fault and a zeroing each:
+// each file's text and parse are freed before the next file's are made, and
+// a check frees and makes lists of findings batch after batch.
 void keep_freed_memory_for_reuse() {
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -180,6 +181,7 @@ Result<int> run_format_paths(const cli::Format& command, const ConfigLayers& bas
 }
 
 Result<int> run_check_paths(const cli::Check& command, const ConfigLayers& base, CommandIo io) {
+  keep_freed_memory_for_reuse();
   const check::ReportPalette& palette =
       check_report_in_colour(command.color, io.stdout_is_terminal, no_color_requested())
           ? check::kColourPalette

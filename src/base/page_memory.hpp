@@ -3,8 +3,10 @@
 // big bibliography needs, that costs more than reading or parsing it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <thread>
 #include <vector>
@@ -15,6 +17,30 @@ namespace citeforge {
 // (4 MiB or more): one fault and one zeroing per 2 MiB instead of per 4 KiB.
 // Only advice.
 void advise_huge_pages(const void* data, std::size_t bytes);
+
+// `v.reserve(count)`, asking for huge pages behind a large reservation. Fresh
+// memory is mapped a page at a time on first write; here, in a virtual
+// machine, a fault costs more than zeroing the page, so one fault per 2 MiB
+// makes a large buffer several times cheaper to fill.
+template <class T>
+void reserve_huge_pages(std::vector<T>& v, std::size_t count) {
+  if (count <= v.capacity()) return;
+  // The advice must come before the elements are moved in: it only changes
+  // how pages not yet written are mapped.
+  std::vector<T> bigger;
+  bigger.reserve(count);
+  advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(T));
+  bigger.insert(bigger.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v = std::move(bigger);
+}
+
+// Makes room in `v` for `extra` more elements, at least doubling a full
+// buffer as `push_back` would, with huge pages behind a large one.
+template <class T>
+void grow_huge_pages(std::vector<T>& v, std::size_t extra) {
+  if (v.size() + extra <= v.capacity()) return;
+  reserve_huge_pages(v, std::max(v.size() + extra, v.capacity() * 2));
+}
 
 // Maps the pages of large buffers on a thread of its own while the caller
 // fills them from the front, so that the zeroing runs on another core. It

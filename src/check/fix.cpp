@@ -186,6 +186,7 @@ void record_file_findings(std::span<const DiagnosticList> lists, std::span<const
   const EntryLocator locator(all);
   for (const DiagnosticList& list : lists) {
     record.file_findings += list.size();
+    grow_huge_pages(record.file_keys, list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Diagnostic finding = list[i];
       record.file_keys.push_back({locator.entry_at(finding.start), finding_identity(finding)});
@@ -284,6 +285,9 @@ class FixPassSink final : public FindingsSink {
       }
     }
     written_.store(out_.size(), std::memory_order_relaxed);
+    // A large file's findings take megabytes of keys.
+    grow_huge_pages(record_.changed_keys, findings.size());
+    if (keep_unchanged_keys_) grow_huge_pages(record_.unchanged_keys, findings.size());
     for (std::size_t i = 0; i < findings.size(); ++i) {
       const Diagnostic finding = findings[i];
       const std::uint32_t local = entry_holding(entries, finding.start);
@@ -408,41 +412,79 @@ class FixPassSink final : public FindingsSink {
 // The entries of `raw` but those at `changed` (ascending), by index, their
 // fields and pieces copied into `kept`; the changed ones are left empty. So
 // the memory of `raw` can be used again.
+//
+// The parser stores fields, and pieces, in the order of the text, so the
+// fields of a run of entries that follow each other are one block of the
+// field storage, and their pieces one block of the piece storage (holding
+// those of any @string between them too): each run is copied whole.
 [[nodiscard]] std::vector<RawEntry> keep_unchanged_entries(const RawBibliography& raw,
                                                            std::span<const std::uint32_t> changed,
                                                            RawBibliography& kept) {
-  const auto unchanged = [&](auto visit) {
-    auto next_changed = changed.begin();
-    for (std::uint32_t i = 0; i < raw.entries.size(); ++i) {
-      if (next_changed != changed.end() && *next_changed == i) {
-        ++next_changed;
-        continue;
-      }
-      visit(i, raw.entries[i]);
-    }
+  struct Block {
+    std::size_t begin = 0;
+    std::size_t end = 0;
   };
+  struct Run {
+    std::uint32_t first = 0;  // entries [first, last)
+    std::uint32_t last = 0;
+    Block fields;
+    Block pieces;
+  };
+  const RawField* const field_base = raw.field_storage.data();
+  const ValuePiece* const piece_base = raw.piece_storage.data();
+  std::vector<Run> runs;
   std::size_t fields = 0;
   std::size_t pieces = 0;
-  unchanged([&](std::uint32_t, const RawEntry& entry) {
-    fields += entry.fields.size();
-    for (const RawField& field : entry.fields) pieces += field.piece_count;
-  });
-  // Reserved whole, so that the spans taken below stay valid.
-  kept.field_storage.reserve(fields);
-  kept.piece_storage.reserve(pieces);
-  std::vector<RawEntry> entries(raw.entries.size());
-  unchanged([&](std::uint32_t i, const RawEntry& entry) {
-    const std::size_t first_field = kept.field_storage.size();
-    for (RawField field : entry.fields) {
-      const std::size_t first_piece = kept.piece_storage.size();
-      kept.piece_storage.insert(kept.piece_storage.end(), field.pieces().begin(),
-                                field.pieces().end());
-      field.piece_data = kept.piece_storage.data() + first_piece;
-      kept.field_storage.push_back(field);
+  const auto add_run = [&](std::uint32_t first, std::uint32_t last) {
+    if (first == last) return;
+    Run run{first, last, {}, {}};
+    const std::span<const RawField> first_fields = raw.entries[first].fields;
+    const std::span<const RawField> last_fields = raw.entries[last - 1].fields;
+    run.fields = {static_cast<std::size_t>(first_fields.data() - field_base),
+                  static_cast<std::size_t>(last_fields.data() + last_fields.size() - field_base)};
+    if (run.fields.begin < run.fields.end) {
+      const RawField& front = field_base[run.fields.begin];
+      const RawField& back = field_base[run.fields.end - 1];
+      run.pieces = {static_cast<std::size_t>(front.piece_data - piece_base),
+                    static_cast<std::size_t>(back.piece_data + back.piece_count - piece_base)};
     }
-    entries[i] = entry;
-    entries[i].fields = {kept.field_storage.data() + first_field, entry.fields.size()};
-  });
+    fields += run.fields.end - run.fields.begin;
+    pieces += run.pieces.end - run.pieces.begin;
+    runs.push_back(run);
+  };
+  std::uint32_t first = 0;
+  for (const std::uint32_t index : changed) {
+    add_run(first, index);
+    first = index + 1;
+  }
+  add_run(first, static_cast<std::uint32_t>(raw.entries.size()));
+
+  // Reserved whole, so that the pointers taken below stay valid.
+  reserve_huge_pages(kept.field_storage, fields);
+  reserve_huge_pages(kept.piece_storage, pieces);
+  std::vector<RawEntry> entries;
+  reserve_huge_pages(entries, raw.entries.size());
+  entries.resize(raw.entries.size());
+  for (const Run& run : runs) {
+    const std::size_t field_at = kept.field_storage.size();
+    const std::size_t piece_at = kept.piece_storage.size();
+    kept.field_storage.insert(kept.field_storage.end(), field_base + run.fields.begin,
+                              field_base + run.fields.end);
+    kept.piece_storage.insert(kept.piece_storage.end(), piece_base + run.pieces.begin,
+                              piece_base + run.pieces.end);
+    const std::span<RawField> copied = std::span(kept.field_storage).subspan(field_at);
+    ValuePiece* const pieces_to = kept.piece_storage.data() + piece_at;
+    for (RawField& field : copied) {
+      field.piece_data = pieces_to + (field.piece_data - piece_base - run.pieces.begin);
+    }
+    RawField* const fields_to = kept.field_storage.data() + field_at;
+    for (std::uint32_t i = run.first; i < run.last; ++i) {
+      const RawEntry& entry = raw.entries[i];
+      entries[i] = entry;
+      entries[i].fields = {fields_to + (entry.fields.data() - field_base - run.fields.begin),
+                           entry.fields.size()};
+    }
+  }
   return entries;
 }
 
@@ -646,6 +688,7 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography r
     if (!taken) {
       // Every entry checked keeps the text it had: its findings are final.
       record.unchanged_findings += record.changed_keys.size();
+      grow_huge_pages(record.unchanged_keys, record.changed_keys.size());
       record.unchanged_keys.insert(record.unchanged_keys.end(), record.changed_keys.begin(),
                                    record.changed_keys.end());
       record.changed_keys.clear();
@@ -657,6 +700,7 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography r
       original_kept = record.unchanged_findings;
       original_keys = std::move(record.changed_keys);
     } else {
+      grow_huge_pages(final_keys, record.unchanged_keys.size());
       final_keys.insert(final_keys.end(), record.unchanged_keys.begin(),
                         record.unchanged_keys.end());
     }

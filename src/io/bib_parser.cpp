@@ -275,6 +275,8 @@ class Parser {
     e.key = view(key_start, key_end);
     e.key_span = span(key_start, key_end);
     e.fields = std::span<const RawField>(out_.field_storage).subspan(field_begin);
+    e.field_name_bits = 0;
+    for (const RawField& f : e.fields) e.field_name_bits |= field_name_bit(f.name);
     return std::nullopt;
   }
 

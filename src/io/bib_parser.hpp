@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/utils.hpp"
 
 namespace citeforge {
 
@@ -93,6 +94,16 @@ struct RawField {
   [[nodiscard]] std::span<const ValuePiece> pieces() const { return {piece_data, piece_count}; }
 };
 
+// A bit standing for a field name, the same for any ASCII case of it. The
+// names of an entry's fields fold into 64 such bits, so that looking for a
+// field the entry does not have, the usual outcome, reads none of its fields.
+[[nodiscard]] inline std::uint64_t field_name_bit(std::string_view name) {
+  if (name.empty()) return 1;
+  const unsigned first = kAsciiLower[static_cast<unsigned char>(name.front())];
+  const unsigned last = kAsciiLower[static_cast<unsigned char>(name.back())];
+  return std::uint64_t{1} << ((name.size() * 7 + first * 3 + last) & 63);
+}
+
 struct RawEntry {
   // From the "@" through the closing "}" or ")": the text after the entry
   // starts at span.end.
@@ -102,6 +113,15 @@ struct RawEntry {
   std::string_view key;  // as written; may be empty (then key_span is empty too)
   Span key_span;
   std::span<const RawField> fields;
+  // The `field_name_bit`s of the fields' names; every bit when not known (an
+  // entry put together by hand), which only makes looking up slower.
+  std::uint64_t field_name_bits = ~std::uint64_t{0};
+
+  // Whether the entry may have a field called `name` (in any ASCII case):
+  // false means it surely has none.
+  [[nodiscard]] bool may_have_field(std::string_view name) const {
+    return (field_name_bits & field_name_bit(name)) != 0;
+  }
 };
 
 // An @string definition (name as written). One @string command may hold

@@ -171,6 +171,14 @@ TEST_F(CheckCommand, FixesUntilNothingFixableRemains) {
        "@misc{b, doi = {https://doi.org/10.1000/x}, citeforge-ignore = {BIB29}}\n",
        "@misc{a, doi = {10.1000/x}}\n@misc{b, doi = {10.1000/x}, citeforge-ignore = {BIB29}}\n",
        "Found 1 error (1 fixed, 0 remaining).\n", "\nFound 0 errors.\n"},
+      // The entries no fix changes, with an @string and a concatenation
+      // among them, keep their file finding while another entry is fixed.
+      {"unchanged entries keep their file finding",
+       "@misc{a, title = {Same title}, note = s # { and more}}\n@string{s = {x}}\n"
+       "@misc{b, title = {Same title}}\n@misc{c, note = {}}\n",
+       "@misc{a, title = {Same title}, note = s # { and more}}\n@string{s = {x}}\n"
+       "@misc{b, title = {Same title}}\n@misc{c,}\n",
+       "Found 2 errors (1 fixed, 1 remaining).\n", "\nFound 1 error.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -315,6 +315,25 @@ TEST(BibParser, DenseInputGrowsStorage) {
   }
 }
 
+// An entry may have a field of every name it has, in any ASCII case; many
+// names it lacks are ruled out. An entry put together by hand rules out none.
+TEST(BibParser, EntryKnowsWhichFieldNamesItMayHave) {
+  const RawBibliography raw =
+      parse_ok("@article{k, Author = {A}, title = {T}, JOURNAL = {J}, year = 2020, x = {}}\n");
+  ASSERT_EQ(raw.entries.size(), 1u);
+  const RawEntry& entry = raw.entries[0];
+  for (const char* name : {"author", "AUTHOR", "Title", "journal", "Year", "x", "X"}) {
+    EXPECT_TRUE(entry.may_have_field(name)) << name;
+  }
+  int ruled_out = 0;
+  for (const char* name : {"doi", "url", "pages", "volume", "number", "month", "publisher",
+                           "crossref", "eprint", "isbn", "issn", "note", "booktitle"}) {
+    ruled_out += entry.may_have_field(name) ? 0 : 1;
+  }
+  EXPECT_GE(ruled_out, 8);
+  EXPECT_TRUE(RawEntry{}.may_have_field("doi"));
+}
+
 // Parsing into a bibliography that held another text reuses its storage
 // (when large enough) and gives what a fresh parse gives; a text that does
 // not parse gives the same error.

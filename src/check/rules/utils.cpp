@@ -11,6 +11,7 @@
 namespace citeforge::check {
 
 const RawField* find_field(const RawEntry& entry, std::string_view name) {
+  if (!entry.may_have_field(name)) return nullptr;
   for (const RawField& field : entry.fields) {
     if (same_field_name(field.name, name)) return &field;
   }
