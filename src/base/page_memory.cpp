@@ -81,7 +81,9 @@ void PageMapper::start_ahead_of(std::span<const std::byte> buffer,
   if (buffer.size() < kLargeBuffer || worker_count() < 2 || thread_.joinable()) return;
   stopping_ = false;
   thread_ = std::thread([this, buffer, &written] {
-    constexpr std::size_t kLead = 4 * kHugePage;
+    // Little more than the writer needs next: whatever is mapped beyond what
+    // gets written is memory zeroed for nothing.
+    constexpr std::size_t kLead = kHugePage;
     std::size_t mapped = 0;
     while (mapped < buffer.size() && !stopping_.load(std::memory_order_relaxed)) {
       const std::size_t wanted =

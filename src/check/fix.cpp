@@ -240,12 +240,16 @@ class FixPassSink final : public FindingsSink {
   [[nodiscard]] const std::atomic<std::size_t>& written() const { return written_; }
 
   void file_findings(std::vector<DiagnosticList> findings) override {
-    file_ = std::move(findings);
-    record_file_findings(file_, checked_, record_);
-    file_edits_.clear();
-    for (const DiagnosticList& list : file_) {
-      for (const TextEdit& edit : list.all_edits()) file_edits_.push_back(&edit);
+    record_file_findings(findings, checked_, record_);
+    // Only the edits are needed from here on: the lists, in a file of
+    // copies a finding for nearly every entry, are let go.
+    file_edit_storage_.clear();
+    for (const DiagnosticList& list : findings) {
+      file_edit_storage_.insert(file_edit_storage_.end(), list.all_edits().begin(),
+                                list.all_edits().end());
     }
+    file_edits_.clear();
+    for (const TextEdit& edit : file_edit_storage_) file_edits_.push_back(&edit);
     sort_fix_edits_by_start(file_edits_);
   }
 
@@ -363,7 +367,7 @@ class FixPassSink final : public FindingsSink {
   PageMapper* mapper_;
   std::atomic<std::size_t> written_{0};
   std::optional<EditError> error_;
-  std::vector<DiagnosticList> file_;
+  std::vector<TextEdit> file_edit_storage_;
   std::vector<const TextEdit*> file_edits_;
   std::size_t next_file_edit_ = 0;
   std::vector<const TextEdit*> entry_edits_;
