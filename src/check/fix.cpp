@@ -116,21 +116,31 @@ template <class Item, class SpanOf>
 
 // Finds the entry that holds an offset, an entry's end included, among
 // entries in any order: those of the fixed text come from several texts,
-// thought of as laid side by side.
+// thought of as laid side by side. The file rules go through the entries by
+// index and report in that order, mostly: each search first tries the entries
+// just after the one found before, and only then all of them by position.
 class EntryLocator {
  public:
-  explicit EntryLocator(std::span<const RawEntry> entries) {
-    by_start_.reserve(entries.size());
-    for (std::uint32_t i = 0; i < entries.size(); ++i) by_start_.push_back({entries[i].span, i});
-    const auto start = [](const Placed& placed) { return placed.span.start; };
-    if (!std::ranges::is_sorted(by_start_, {}, start)) std::ranges::sort(by_start_, {}, start);
-  }
+  explicit EntryLocator(std::span<const RawEntry> entries) : entries_(entries) {}
 
   // The index of the entry holding `offset`; `kNoEntry` when none does.
-  [[nodiscard]] std::uint32_t entry_at(std::size_t offset) const {
+  [[nodiscard]] std::uint32_t entry_at(std::size_t offset) {
+    constexpr std::size_t kNearby = 8;
+    const std::size_t nearby_end = std::min(entries_.size(), std::size_t{last_} + kNearby);
+    for (std::size_t i = last_; i < nearby_end; ++i) {
+      // An offset at an entry's end may also be the start of the next entry
+      // in the text, which the search by position prefers.
+      if (entries_[i].span.start <= offset && offset < entries_[i].span.end) {
+        last_ = static_cast<std::uint32_t>(i);
+        return last_;
+      }
+    }
+    if (by_start_.empty() && !entries_.empty()) sort_by_start();
     const std::size_t at = item_holding(std::span<const Placed>(by_start_), offset,
                                         [](const Placed& placed) { return placed.span; });
-    return at == by_start_.size() ? kNoEntry : by_start_[at].index;
+    if (at == by_start_.size()) return kNoEntry;
+    last_ = by_start_[at].index;
+    return last_;
   }
 
  private:
@@ -138,14 +148,51 @@ class EntryLocator {
     Span span;
     std::uint32_t index;
   };
-  std::vector<Placed> by_start_;
+
+  void sort_by_start() {
+    by_start_.reserve(entries_.size());
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) by_start_.push_back({entries_[i].span, i});
+    const auto start = [](const Placed& placed) { return placed.span.start; };
+    if (!std::ranges::is_sorted(by_start_, {}, start)) std::ranges::sort(by_start_, {}, start);
+  }
+
+  std::span<const RawEntry> entries_;
+  std::uint32_t last_ = 0;
+  std::vector<Placed> by_start_;  // made on the first search that needs it
 };
+
+[[nodiscard]] bool before_by_entry(const FindingKey& a, const FindingKey& b) {
+  return a.entry < b.entry;
+}
+
+// Sorts `keys`. Findings are mostly reported entry by entry, so keys that
+// are in entry order already only have each entry's few sorted.
+void sort_finding_keys(std::vector<FindingKey>& keys) {
+  if (!std::ranges::is_sorted(keys, before_by_entry)) {
+    std::ranges::sort(keys);
+    return;
+  }
+  for (auto group = keys.begin(); group != keys.end();) {
+    const auto end = std::find_if(group, keys.end(),
+                                  [&](const FindingKey& key) { return key.entry != group->entry; });
+    std::sort(group, end);
+    group = end;
+  }
+}
+
+// Appends `more` to `keys`, both in entry order, keeping that order.
+void merge_finding_keys(std::vector<FindingKey>& keys, std::span<const FindingKey> more) {
+  const auto middle = static_cast<std::ptrdiff_t>(keys.size());
+  grow_huge_pages(keys, more.size());
+  keys.insert(keys.end(), more.begin(), more.end());
+  std::inplace_merge(keys.begin(), keys.begin() + middle, keys.end(), before_by_entry);
+}
 
 // How many findings of `a` and `b` match one to one (both get sorted).
 [[nodiscard]] std::size_t matching_findings(std::vector<FindingKey>& a,
                                             std::vector<FindingKey>& b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
+  sort_finding_keys(a);
+  sort_finding_keys(b);
   std::size_t matched = 0;
   for (auto x = a.begin(), y = b.begin(); x != a.end() && y != b.end();) {
     if (*x < *y) {
@@ -183,7 +230,7 @@ struct PassRecord {
 // entries they were found in.
 void record_file_findings(std::span<const DiagnosticList> lists, std::span<const RawEntry> all,
                           PassRecord& record) {
-  const EntryLocator locator(all);
+  EntryLocator locator(all);
   for (const DiagnosticList& list : lists) {
     record.file_findings += list.size();
     grow_huge_pages(record.file_keys, list.size());
@@ -704,9 +751,7 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography r
       original_kept = record.unchanged_findings;
       original_keys = std::move(record.changed_keys);
     } else {
-      grow_huge_pages(final_keys, record.unchanged_keys.size());
-      final_keys.insert(final_keys.end(), record.unchanged_keys.begin(),
-                        record.unchanged_keys.end());
+      merge_finding_keys(final_keys, record.unchanged_keys);
     }
     if (!taken) {
       outcome.storage.pop_back();
