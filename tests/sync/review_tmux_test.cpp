@@ -4,6 +4,8 @@
 // into the program's response cache beforehand and every other request goes
 // to a proxy that refuses (or, for the fetching screen, never answers).
 #include <arpa/inet.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -87,6 +90,24 @@ class TmuxSession {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << shown;
+    return shown;
+  }
+  // Waits up to 10 s for all of `texts` on one screen: a screen is drawn in
+  // parts, so one text showing does not mean the others do yet.
+  std::string wait_for_all(std::initializer_list<std::string> texts) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string shown;
+    while (std::chrono::steady_clock::now() < deadline) {
+      shown = screen();
+      if (std::ranges::all_of(texts, [&](const std::string& text) {
+            return shown.find(text) != std::string::npos;
+          })) {
+        return shown;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "never shown together: " << fmt::format("{}", fmt::join(texts, " | "))
+                  << "\nscreen:\n" << shown;
     return shown;
   }
   // Keys by tmux name ("Right", "C-c") or, with `literal`, as text.
@@ -368,10 +389,8 @@ TEST(WizardTmux, SkipInterruptAndWrite) {
   {
     const SyncDir dir(original);
     const TmuxSession session(dir.command());
-    const std::string screen =
-        session.wait_for("No citeforge config found in refs.bib — let's set one up");
-    EXPECT_NE(screen.find("page-range separator   \"--\""), std::string::npos) << screen;
-    EXPECT_NE(screen.find("@article{example2024,"), std::string::npos) << screen;
+    (void)session.wait_for_all({"No citeforge config found in refs.bib — let's set one up",
+                                "page-range separator   \"--\"", "@article{example2024,"});
     session.send("s", true);
     expect_ended(session, 0);
     EXPECT_EQ(read_text(dir.bib), original);
