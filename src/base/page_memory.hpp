@@ -19,9 +19,9 @@ namespace citeforge {
 void advise_huge_pages(const void* data, std::size_t bytes);
 
 // `v.reserve(count)`, asking for huge pages behind a large reservation. Fresh
-// memory is mapped a page at a time on first write; here, in a virtual
-// machine, a fault costs more than zeroing the page, so one fault per 2 MiB
-// makes a large buffer several times cheaper to fill.
+// memory is mapped a page at a time on first write, and in a virtual machine
+// a fault can cost more than zeroing the page: one fault per 2 MiB makes a
+// large buffer several times cheaper to fill.
 template <class T>
 void reserve_huge_pages(std::vector<T>& v, std::size_t count) {
   if (count <= v.capacity()) return;
@@ -56,9 +56,9 @@ class PageMapper {
 
   // Starts mapping the large ones among `buffers` (nothing on one core).
   void start(std::vector<std::span<const std::byte>> buffers);
-  // Starts mapping `buffer`, if large, only a few megabytes ahead of
-  // `written`, the bytes its writer has filled so far: for a buffer reserved
-  // for more than is likely to be written. `written` must outlive the
+  // Starts mapping `buffer`, if large, only a huge page ahead of `written`,
+  // the bytes its writer has filled so far: for a buffer reserved for more
+  // than is likely to be written. `written` must outlive the
   // mapping.
   void start_ahead_of(std::span<const std::byte> buffer, const std::atomic<std::size_t>& written);
   // Ends the mapping early and waits for the thread.

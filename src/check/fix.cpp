@@ -77,12 +77,12 @@ void sort_fix_edits(std::span<const TextEdit> edits, std::vector<const TextEdit*
   sort_fix_edits_by_start(order);
 }
 
-// A finding as it is recognised in another version of the text: the entry it
-// lies in (entries keep their order and number through fixes), its rule and
-// its message. Positions are not part of it, since fixes move text.
 // The entry of a finding outside every entry.
 constexpr std::uint32_t kNoEntry = UINT32_MAX;
 
+// A finding as it is recognised in another version of the text: the entry it
+// lies in (entries keep their order and number through fixes), its rule and
+// its message. Positions are not part of it, since fixes move text.
 struct FindingKey {
   std::uint32_t entry;
   std::uint64_t what;
@@ -100,9 +100,9 @@ struct FindingKey {
 template <class Item, class SpanOf>
 [[nodiscard]] std::size_t item_holding(std::span<const Item> items, std::size_t offset,
                                        SpanOf span_of) {
-  const auto after = std::upper_bound(
-      items.begin(), items.end(), offset,
-      [&](std::size_t at, const Item& item) { return at < span_of(item).start; });
+  const auto after =
+      std::upper_bound(items.begin(), items.end(), offset,
+                       [&](std::size_t at, const Item& item) { return at < span_of(item).start; });
   if (after == items.begin() || offset > span_of(*(after - 1)).end) return items.size();
   return static_cast<std::size_t>(after - items.begin() - 1);
 }
@@ -603,11 +603,11 @@ struct ChangedEntries {
 }
 
 // The entries as fixed: each one as the last pass that changed it read it,
-// the others as read (`entries`, by index, of a text of `text_size` bytes). Each pass's
-// output is thought of as placed after the text as read and the outputs
-// before it (they must fit: `outputs_fit_behind`), so that every entry has a
-// place of its own for the file rules' findings to point to; the positions
-// in `rounds` are moved there. (File rules look at entries only through
+// the others as read (`entries`, by index, of a text of `text_size` bytes).
+// Each pass's output is thought of as placed after the text as read and the
+// outputs before it (they must fit: `outputs_fit_behind`), so that every
+// entry has a place of its own for the file rules' findings to point to; the
+// positions in `rounds` are moved there. (File rules look at entries only through
 // their fields, never at the text by position.)
 [[nodiscard]] RawBibliography place_fixed_entries(std::size_t text_size,
                                                   std::vector<RawEntry> entries,
@@ -757,8 +757,8 @@ Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography r
       outcome.storage.pop_back();
       break;
     }
-    ChangedEntries& changed = rounds.emplace_back(
-        ChangedEntries{std::move(next_checked), std::move(record.changed)});
+    ChangedEntries& changed =
+        rounds.emplace_back(ChangedEntries{std::move(next_checked), std::move(record.changed)});
     text = out;
     checked = &changed.raw;
     origin = changed.origin;
@@ -835,8 +835,8 @@ std::string unsettled_fixes_warning(const FixOutcome& outcome) {
 }
 
 Result<int> run_fix_mode(const std::filesystem::path& path, std::string_view source,
-                         RawBibliography raw, const LintConfig& config,
-                         const RuleRunner& run, CommandIo io, CheckCounts* counts) {
+                         RawBibliography raw, const LintConfig& config, const RuleRunner& run,
+                         CommandIo io, CheckCounts* counts) {
   auto temp = WorkingDirTempFile::create();
   if (!temp) return std::unexpected(std::move(temp.error()));
   auto outcome = fix_to_fixed_point(source, std::move(raw), config, run, &temp->sink());

@@ -91,14 +91,12 @@ struct FixOutcome {
 // one before changed (the first pass: everything), re-reading each changed
 // entry, and applies their fixes by the rules of `apply_edits`, until a pass
 // changes nothing or `kMaxFixPasses` passes have run. `raw` is `source`
-// parsed; its memory is used again. `run` runs the rules. With `write_to`, the fixed text is written
-// there (see `FixOutcome::write_failed`) while the last findings are
-// counted. Fails only with an edit that has invalid boundaries ("Invalid
+// parsed; its memory is used again. `run` runs the rules. With `write_to`,
+// the fixed text is written there (see `FixOutcome::write_failed`) while the
+// last findings are counted. Fails only with an edit that has invalid boundaries ("Invalid
 // range boundaries (bug)").
-[[nodiscard]] Result<FixOutcome> fix_to_fixed_point(std::string_view source,
-                                                    RawBibliography raw,
-                                                    const LintConfig& config,
-                                                    const RuleRunner& run,
+[[nodiscard]] Result<FixOutcome> fix_to_fixed_point(std::string_view source, RawBibliography raw,
+                                                    const LintConfig& config, const RuleRunner& run,
                                                     ByteSink* write_to = nullptr);
 
 // The warnings for what fixing could not finish, each a line ending in a line

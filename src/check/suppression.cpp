@@ -34,18 +34,10 @@ std::bitset<kLintRuleCount> silenced_rules(std::string_view value, std::string_v
 
 Suppressions::Suppressions(std::span<const RawEntry> entries, bool warn) {
   for (const RawEntry& entry : entries) {
-    for (const RawField& field : entry.fields) {
-      // Names are compared by length first: this runs over every field.
-      if (field.name.size() != kIgnoreField.size() ||
-          !equals_ignore_ascii_case(field.name, kIgnoreField)) {
-        continue;
-      }
-      const std::optional<FieldText> text = literal_text(field);
-      if (!text) break;
-      const std::bitset<kLintRuleCount> rules = silenced_rules(text->text, entry.key, warn);
-      if (rules.any()) entries_.push_back({entry.span, rules});
-      break;
-    }
+    const std::optional<FieldText> text = field_text(entry, kIgnoreField);
+    if (!text) continue;
+    const std::bitset<kLintRuleCount> rules = silenced_rules(text->text, entry.key, warn);
+    if (rules.any()) entries_.push_back({entry.span, rules});
   }
   std::ranges::sort(entries_, {}, [](const Silencing& s) { return s.entry.start; });
 }

@@ -199,8 +199,7 @@ TEST_F(CheckCommand, FixesUntilNothingFixableRemains) {
 TEST_F(CheckCommand, FixWarnsOnceAboutAnEntry) {
   // Three passes check the entry: the chain of fixes above.
   const testing::WarningCapture warnings;
-  const CommandRun fixed =
-      run("@misc{k, note = {A  &amp; B}, citeforge-ignore = {BIB99}}\n", true);
+  const CommandRun fixed = run("@misc{k, note = {A  &amp; B}, citeforge-ignore = {BIB99}}\n", true);
   ASSERT_TRUE(fixed.status.has_value());
   EXPECT_EQ(warnings.text(), "Warning: unknown rule `BIB99` in `citeforge-ignore` of entry `k`\n");
   EXPECT_EQ(file(), "@misc{k, note = {A \\& B}, citeforge-ignore = {BIB99}}\n");

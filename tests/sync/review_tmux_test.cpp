@@ -81,17 +81,7 @@ class TmuxSession {
     return shell_output(tmux() + " capture-pane -p -t t 2>/dev/null");
   }
   // Waits up to 10 s for `text` on the screen; the screen as last seen.
-  std::string wait_for(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string shown;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shown = screen();
-      if (shown.find(text) != std::string::npos) return shown;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << shown;
-    return shown;
-  }
+  std::string wait_for(const std::string& text) const { return wait_for_all({text}); }
   // Waits up to 10 s for all of `texts` on one screen: a screen is drawn in
   // parts, so one text showing does not mean the others do yet.
   std::string wait_for_all(std::initializer_list<std::string> texts) const {
@@ -106,8 +96,8 @@ class TmuxSession {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ADD_FAILURE() << "never shown together: " << fmt::format("{}", fmt::join(texts, " | "))
-                  << "\nscreen:\n" << shown;
+    ADD_FAILURE() << "never shown: " << fmt::format("{}", fmt::join(texts, " | ")) << "\nscreen:\n"
+                  << shown;
     return shown;
   }
   // Keys by tmux name ("Right", "C-c") or, with `literal`, as text.
